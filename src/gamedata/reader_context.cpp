@@ -1,0 +1,19 @@
+#include "gamedata/reader_context.h"
+
+#include <new>
+
+namespace keldor {
+
+std::optional<std::vector<uint8_t>> TryAllocate(size_t size) {
+  try {
+    return std::vector<uint8_t>(size);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  } catch (const std::length_error&) {
+    return std::nullopt;
+  }
+}
+
+void Warn(Console& console, const std::string& text) { console.Write("  " + text + "\n"); }
+
+}  // namespace keldor

@@ -1,0 +1,3 @@
+#include "run/command_line.h"
+
+int main(int argc, char** argv) { return keldor::RunCommandLine(argc, argv); }

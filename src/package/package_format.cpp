@@ -1,0 +1,93 @@
+#include "package/package_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/byte_reader.h"
+
+namespace keldor {
+
+namespace {
+
+template <size_t N>
+std::string TextOf(const std::array<uint8_t, N>& field) {
+  auto end = std::find(field.begin(), field.end(), uint8_t{0});
+  return std::string(field.begin(), end);
+}
+
+}  // namespace
+
+PackageHeader PackageHeader::WithMagic() {
+  PackageHeader header;
+  std::memcpy(header.magic.data(), kPackageMagic.data(), header.magic.size());
+  return header;
+}
+
+std::string PackageHeader::title() const { return TextOf(TITLESTR); }
+
+std::array<uint8_t, kPackageHeaderSize> PackageHeader::Serialize() const {
+  std::array<uint8_t, kPackageHeaderSize> out{};
+  std::copy(magic.begin(), magic.end(), out.begin());
+  StoreU16(out, kHeaderRunversOffset, static_cast<uint16_t>(RUNVERS));
+  StoreU16(out, kHeaderCmpVerOffset, static_cast<uint16_t>(CmpVer));
+  StoreU16(out, kHeaderEntryCountOffset, static_cast<uint16_t>(entry_count));
+  StoreU16(out, kHeaderGrpbitsOffset, static_cast<uint16_t>(GRPBITS));
+  StoreU16(out, kHeaderMskbitsOffset, static_cast<uint16_t>(MSKBITS));
+  std::copy(reserved.begin(), reserved.end(), out.begin() + 18);
+  std::copy(TITLESTR.begin(), TITLESTR.end(), out.begin() + kHeaderTitleOffset);
+  return out;
+}
+
+std::optional<PackageHeader> PackageHeader::Parse(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kPackageHeaderSize) return std::nullopt;
+  ByteReader reader(bytes);
+  PackageHeader header;
+  auto take = [&](auto& field) {
+    auto raw = reader.Bytes(field.size());
+    std::copy(raw->begin(), raw->end(), field.begin());
+  };
+  take(header.magic);
+  header.RUNVERS = static_cast<int16_t>(*reader.U16());
+  header.CmpVer = static_cast<int16_t>(*reader.U16());
+  header.entry_count = static_cast<int16_t>(*reader.U16());
+  header.GRPBITS = static_cast<int16_t>(*reader.U16());
+  header.MSKBITS = static_cast<int16_t>(*reader.U16());
+  take(header.reserved);
+  take(header.TITLESTR);
+  return header;
+}
+
+std::string PackageEntry::name_text() const { return TextOf(name); }
+
+std::array<uint8_t, kPackageEntrySize> PackageEntry::Serialize() const {
+  std::array<uint8_t, kPackageEntrySize> out{};
+  std::copy(name.begin(), name.end(), out.begin());
+  StoreU32(out, kEntryOffsetOffset, offset);
+  StoreU32(out, kEntryPackedSizeOffset, packed_size);
+  StoreU32(out, kEntryUnpackedSizeOffset, unpacked_size);
+  StoreU32(out, kEntryTagOffset, tag);
+  return out;
+}
+
+std::optional<PackageEntry> PackageEntry::Parse(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kPackageEntrySize) return std::nullopt;
+  ByteReader reader(bytes);
+  PackageEntry entry;
+  auto name = reader.Bytes(kEntryNameField);
+  std::copy(name->begin(), name->end(), entry.name.begin());
+  entry.offset = *reader.U32();
+  entry.packed_size = *reader.U32();
+  entry.unpacked_size = *reader.U32();
+  entry.tag = *reader.U32();
+  return entry;
+}
+
+bool EntryNameLess(const PackageEntry& left, const PackageEntry& right) {
+  for (size_t i = 0; i < kEntryNameField; ++i) {
+    if (left.name[i] != right.name[i]) return left.name[i] < right.name[i];
+    if (left.name[i] == 0) return false;
+  }
+  return false;
+}
+
+}  // namespace keldor

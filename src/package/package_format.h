@@ -1,0 +1,82 @@
+// The package file, as the handheld reads it. Little-endian, no gaps:
+//
+//   0                 PackageHeader (64 bytes)
+//   64                index: entry_count x PackageEntry (32 bytes), sorted by name
+//   64 + 32 x count   bodies (LZO1X streams), back to back in adding order
+//
+// PackageHeader                          PackageEntry
+//   0  magic "KELDOR\0\0"                 0  name, <= 15 bytes, upper-cased, NUL-padded
+//   8  i16 RUNVERS                       16  u32 offset (from the start of the file)
+//  10  i16 CmpVer (always 2)             20  u32 packed_size
+//  12  i16 entry_count                   24  u32 unpacked_size
+//  14  i16 GRPBITS                       28  u32 tag (always 2)
+//  16  i16 MSKBITS
+//  18  14 reserved bytes (zero)
+//  32  TITLESTR, <= 31 bytes, NUL-padded
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace keldor {
+
+inline constexpr size_t kPackageHeaderSize = 64;
+inline constexpr size_t kPackageEntrySize = 32;
+inline constexpr size_t kEntryNameField = 16;
+inline constexpr size_t kEntryNameLength = 15;
+inline constexpr size_t kTitleField = 32;
+inline constexpr int16_t kCmpVer = 2;
+inline constexpr uint32_t kEntryTag = 2;
+inline constexpr std::string_view kPackageMagic{"KELDOR\0\0", 8};
+
+inline constexpr size_t kHeaderRunversOffset = 8;
+inline constexpr size_t kHeaderCmpVerOffset = 10;
+inline constexpr size_t kHeaderEntryCountOffset = 12;
+inline constexpr size_t kHeaderGrpbitsOffset = 14;
+inline constexpr size_t kHeaderMskbitsOffset = 16;
+inline constexpr size_t kHeaderTitleOffset = 32;
+
+inline constexpr size_t kEntryOffsetOffset = 16;
+inline constexpr size_t kEntryPackedSizeOffset = 20;
+inline constexpr size_t kEntryUnpackedSizeOffset = 24;
+inline constexpr size_t kEntryTagOffset = 28;
+
+struct PackageHeader {
+  std::array<uint8_t, 8> magic{};
+  int16_t RUNVERS = 0;
+  int16_t CmpVer = 0;
+  int16_t entry_count = 0;
+  int16_t GRPBITS = 0;
+  int16_t MSKBITS = 0;
+  std::array<uint8_t, 14> reserved{};
+  std::array<uint8_t, kTitleField> TITLESTR{};
+
+  // All zero with the magic written: the state a run starts from.
+  static PackageHeader WithMagic();
+
+  std::string title() const;  // TITLESTR up to its NUL
+  std::array<uint8_t, kPackageHeaderSize> Serialize() const;
+  static std::optional<PackageHeader> Parse(std::span<const uint8_t> bytes);
+};
+
+struct PackageEntry {
+  std::array<uint8_t, kEntryNameField> name{};
+  uint32_t offset = 0;
+  uint32_t packed_size = 0;
+  uint32_t unpacked_size = 0;
+  uint32_t tag = 0;
+
+  std::string name_text() const;  // name up to its NUL
+  std::array<uint8_t, kPackageEntrySize> Serialize() const;
+  static std::optional<PackageEntry> Parse(std::span<const uint8_t> bytes);
+};
+
+// The index order: bytes compared as unsigned up to the first difference or
+// NUL, so a name that begins a longer one sorts first.
+bool EntryNameLess(const PackageEntry& left, const PackageEntry& right);
+
+}  // namespace keldor

@@ -1,0 +1,28 @@
+// Console text. Messages are Shift-JIS (CP932) bytes; each form of the
+// console decides how they reach the screen.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace keldor {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Writes the bytes at once: a prompt must show before the wait behind it.
+  virtual void Write(std::string_view cp932_text) = 0;
+};
+
+// printf-style formatting, so that widths like "%2d" behave as the messages need.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Standard output. On a UTF-8 locale (POSIX) or a real console (Windows) the
+// CP932 text is converted; elsewhere the bytes go out unchanged.
+std::unique_ptr<Console> MakeStandardConsole();
+
+// Standard error, for the command line's own messages (plain ASCII or UTF-8).
+void WriteError(std::string_view text);
+
+}  // namespace keldor

@@ -1,0 +1,41 @@
+#include "platform/directory_scan.h"
+
+namespace keldor {
+
+namespace {
+
+char UpperAsciiChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool Match(std::string_view pattern, std::string_view name) {
+  // Iterative matcher with one backtrack point for the last "*" seen.
+  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || UpperAsciiChar(pattern[p]) == UpperAsciiChar(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+bool MatchesWildcard(std::string_view pattern, std::string_view name) {
+  if (Match(pattern, name)) return true;
+  // "NAME.*" also takes "NAME", and "*.*" everything, as Windows listings do.
+  if (pattern.ends_with(".*") && name.find('.') == std::string_view::npos) {
+    return Match(pattern.substr(0, pattern.size() - 2), name);
+  }
+  return false;
+}
+
+}  // namespace keldor

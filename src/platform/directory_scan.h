@@ -1,0 +1,35 @@
+// One folder's listing, filtered by a pattern with "*" and "?" in its last
+// component. This is the operating system's enumeration; the rules of what a
+// scan returns (no directories, one scan at a time) live above it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace keldor {
+
+struct DirectoryEntry {
+  std::string name;  // the entry's own name, without folder
+  bool is_directory = false;
+};
+
+class DirectoryListing {
+ public:
+  virtual ~DirectoryListing() = default;
+  // The next matching entry, or none when the listing is done.
+  virtual std::optional<DirectoryEntry> Next() = 0;
+};
+
+// Starts a listing of the folder part of the pattern, or gives none when
+// nothing matches or the folder cannot be read. The first entry is ready
+// for the first Next().
+std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern);
+
+// Wildcard matching as the listings do it: "*" any run, "?" any one byte,
+// ASCII letters without regard to case; a pattern ending in ".*" also
+// matches a name with no dot, as on Windows.
+bool MatchesWildcard(std::string_view pattern, std::string_view name);
+
+}  // namespace keldor

@@ -1,0 +1,65 @@
+#include "platform/files.h"
+
+#include <cerrno>
+
+namespace keldor {
+
+namespace {
+
+int SeekTo(std::FILE* file, uint64_t offset) {
+#ifdef _WIN32
+  return _fseeki64(file, static_cast<long long>(offset), SEEK_SET);
+#else
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET);
+#endif
+}
+
+uint64_t LengthOf(std::FILE* file) {
+#ifdef _WIN32
+  if (_fseeki64(file, 0, SEEK_END) != 0) return 0;
+  long long end = _ftelli64(file);
+#else
+  if (fseeko(file, 0, SEEK_END) != 0) return 0;
+  off_t end = ftello(file);
+#endif
+  return end > 0 ? static_cast<uint64_t>(end) : 0;
+}
+
+}  // namespace
+
+InputFile::InputFile(FileHandle handle) : handle_(std::move(handle)), size_(LengthOf(handle_.get())) {}
+
+size_t InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
+  if (out.empty() || offset >= size_) return 0;
+  if (SeekTo(handle_.get(), offset) != 0) return 0;
+  return std::fread(out.data(), 1, out.size(), handle_.get());
+}
+
+bool OutputFile::Write(std::span<const uint8_t> bytes) {
+  if (!handle_) return false;
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), handle_.get()) != bytes.size()) {
+    failed_ = true;
+  }
+  return !failed_;
+}
+
+bool OutputFile::Close() {
+  if (!handle_) return !failed_;
+  if (std::fflush(handle_.get()) != 0) failed_ = true;
+  if (std::fclose(handle_.release()) != 0) failed_ = true;
+  return !failed_;
+}
+
+std::optional<InputFile> OpenNativeInputFile(const std::string& native_path) {
+  std::FILE* file = std::fopen(native_path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  return InputFile(FileHandle(file));
+}
+
+std::optional<OutputFile> OpenOutputFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return std::nullopt;
+  return OutputFile(FileHandle(file));
+}
+
+}  // namespace keldor

@@ -1,0 +1,88 @@
+// Files and folders as the converter needs them.
+//
+// Paths are byte strings as the settings write them: Windows separators ("\"),
+// any letter case, Shift-JIS names. Opening a file for reading resolves such a
+// path against the file system of the machine (on POSIX: "\" and "/" both
+// separate, and each component is matched without regard to ASCII case).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace keldor {
+
+// The separator this platform writes between folders.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+constexpr bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+class InputFile {
+ public:
+  explicit InputFile(FileHandle handle);
+  uint64_t size() const { return size_; }
+  // Reads up to out.size() bytes at the offset; returns how many were read.
+  size_t ReadAt(uint64_t offset, std::span<uint8_t> out);
+
+ private:
+  FileHandle handle_;
+  uint64_t size_ = 0;
+};
+
+class OutputFile {
+ public:
+  explicit OutputFile(FileHandle handle) : handle_(std::move(handle)) {}
+  // False when the write fell short (disk full, I/O error).
+  bool Write(std::span<const uint8_t> bytes);
+  // Flushes and closes; false when anything written was not stored.
+  bool Close();
+
+ private:
+  FileHandle handle_;
+  bool failed_ = false;
+};
+
+// Opens an existing file, resolving the path as described above.
+std::optional<InputFile> OpenInputFile(std::string_view path);
+
+// Opens a file by its native path, taken as it is.
+std::optional<InputFile> OpenNativeInputFile(const std::string& native_path);
+
+// The native path of an existing file or folder, resolved as above; none when
+// it does not exist.
+std::optional<std::string> ResolveExistingPath(std::string_view path);
+
+// Creates or truncates a file for writing (the path is taken as it is).
+std::optional<OutputFile> OpenOutputFile(const std::string& path);
+
+// What the choices deliver: the absolute path of an existing file; the
+// absolute path of an existing folder followed by one separator.
+std::optional<std::string> AbsoluteFilePath(const std::string& typed);
+std::optional<std::string> AbsoluteFolderPath(const std::string& typed);
+
+bool CreateFolder(const std::string& path);
+// Creates the folder and any missing folders above it.
+bool CreateFolders(const std::string& path);
+bool RemoveFile(const std::string& path);
+
+// The folder of the running program, with a trailing separator.
+std::string ProgramFolder();
+
+// The form in which a name from the settings is created on disk: on POSIX
+// with a UTF-8 locale its UTF-8 form, elsewhere the bytes unchanged.
+std::string NativeName(std::string_view cp932_name);
+
+}  // namespace keldor

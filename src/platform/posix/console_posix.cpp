@@ -1,0 +1,48 @@
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/posix/locale_posix.h"
+#include "platform/text.h"
+
+namespace keldor {
+
+bool LocaleIsUtf8() {
+  static const bool utf8 = [] {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  }();
+  return utf8;
+}
+
+namespace {
+
+class StandardConsole final : public Console {
+ public:
+  StandardConsole() : convert_(LocaleIsUtf8()) {}
+
+  void Write(std::string_view cp932_text) override {
+    std::string converted;
+    std::string_view out = cp932_text;
+    if (convert_) {
+      converted = Cp932ToUtf8(cp932_text);
+      out = converted;
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+  }
+
+ private:
+  bool convert_;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> MakeStandardConsole() { return std::make_unique<StandardConsole>(); }
+
+}  // namespace keldor

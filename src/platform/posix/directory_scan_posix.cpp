@@ -1,0 +1,75 @@
+// Directory listings on POSIX. The order is the one an NTFS listing gives for
+// such names (bytes compared with ASCII letters upper-cased, ties by the raw
+// bytes), so a package comes out the same on every machine.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/directory_scan.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace keldor {
+
+namespace {
+
+std::string UpperAsciiCopy(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return upper;
+}
+
+bool ListingOrder(const std::string& a, const std::string& b) {
+  std::string upper_a = UpperAsciiCopy(a), upper_b = UpperAsciiCopy(b);
+  if (upper_a != upper_b) return upper_a < upper_b;
+  return a < b;
+}
+
+class PosixListing final : public DirectoryListing {
+ public:
+  explicit PosixListing(std::vector<std::string> names) : names_(std::move(names)) {}
+
+  std::optional<DirectoryEntry> Next() override {
+    if (next_ >= names_.size()) return std::nullopt;
+    return DirectoryEntry{names_[next_++], false};
+  }
+
+ private:
+  std::vector<std::string> names_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
+  size_t cut = pattern.find_last_of("\\/");
+  std::string_view folder_part = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
+  std::string_view name_pattern = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+
+  auto folder = folder_part.empty() ? std::optional<std::string>("./") : ResolveExistingPath(folder_part);
+  if (!folder) return nullptr;
+  DIR* dir = opendir(folder->c_str());
+  if (dir == nullptr) return nullptr;
+
+  std::string utf8_pattern = Cp932ToUtf8(name_pattern);
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (!MatchesWildcard(name_pattern, name) && !MatchesWildcard(utf8_pattern, name)) continue;
+    struct stat info;
+    std::string full = *folder + (folder->back() == '/' ? "" : "/") + name;
+    if (stat(full.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
+    names.push_back(std::move(name));
+  }
+  closedir(dir);
+  if (names.empty()) return nullptr;
+  std::sort(names.begin(), names.end(), ListingOrder);
+  return std::make_unique<PosixListing>(std::move(names));
+}
+
+}  // namespace keldor

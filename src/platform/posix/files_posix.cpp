@@ -1,0 +1,151 @@
+// Files on POSIX. Paths from the settings are written for Windows, so a path
+// is resolved one component at a time: an exact match first, then a match
+// without regard to ASCII case, then the same for the component's UTF-8 form
+// (a Japanese install copied to Linux has UTF-8 names on disk).
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/posix/locale_posix.h"
+#include "platform/text.h"
+
+namespace keldor {
+
+namespace {
+
+char UpperAsciiChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return UpperAsciiChar(x) == UpperAsciiChar(y);
+         });
+}
+
+bool Exists(const std::string& path, struct stat* info = nullptr) {
+  struct stat local;
+  return stat(path.empty() ? "." : path.c_str(), info ? info : &local) == 0;
+}
+
+std::string Join(const std::string& folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  if (folder.back() == '/') return folder + std::string(name);
+  return folder + "/" + std::string(name);
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return names;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());  // the same choice on every machine
+  return names;
+}
+
+// The name in the folder that stands for the component, or none.
+std::optional<std::string> MatchComponent(const std::string& folder, std::string_view component) {
+  if (Exists(Join(folder, component))) return std::string(component);
+  std::vector<std::string> names = NamesIn(folder);
+  std::vector<std::string> forms{std::string(component)};
+  std::string utf8 = Cp932ToUtf8(component);
+  if (utf8 != component) forms.push_back(utf8);
+  for (const std::string& form : forms) {
+    if (form != component && std::find(names.begin(), names.end(), form) != names.end()) return form;
+    for (const std::string& name : names) {
+      if (EqualIgnoringAsciiCase(name, form)) return name;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveExistingPath(std::string_view path) {
+  if (path.empty()) return std::nullopt;
+  std::string current = IsPathSeparator(path.front()) ? "/" : "";
+  for (std::string_view component : SplitPathComponents(path)) {
+    if (component == ".") continue;
+    if (component == "..") {
+      current = Join(current, "..");
+      continue;
+    }
+    auto match = MatchComponent(current, component);
+    if (!match) return std::nullopt;
+    current = Join(current, *match);
+  }
+  if (current.empty()) current = ".";
+  struct stat info;
+  if (!Exists(current, &info)) return std::nullopt;
+  if (IsPathSeparator(path.back())) {
+    if (!S_ISDIR(info.st_mode)) return std::nullopt;
+    if (current.back() != '/') current.push_back('/');
+  }
+  return current;
+}
+
+std::optional<InputFile> OpenInputFile(std::string_view path) {
+  auto native = ResolveExistingPath(path);
+  if (!native) return std::nullopt;
+  struct stat info;
+  if (stat(native->c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+  std::FILE* file = std::fopen(native->c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  return InputFile(FileHandle(file));
+}
+
+namespace {
+
+std::string Absolute(const std::string& typed) {
+  std::error_code error;
+  return std::filesystem::absolute(std::filesystem::path(typed), error).lexically_normal().string();
+}
+
+}  // namespace
+
+std::optional<std::string> AbsoluteFilePath(const std::string& typed) {
+  std::string path = Absolute(typed);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  return path;
+}
+
+std::optional<std::string> AbsoluteFolderPath(const std::string& typed) {
+  std::string path = Absolute(typed);
+  std::error_code error;
+  if (!std::filesystem::is_directory(path, error)) return std::nullopt;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path + "/";
+}
+
+bool CreateFolder(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
+
+bool CreateFolders(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  return std::filesystem::is_directory(path, error);
+}
+
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+std::string ProgramFolder() {
+  std::vector<char> buffer(4096);
+  ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (length <= 0) return "./";
+  std::string path(buffer.data(), static_cast<size_t>(length));
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string NativeName(std::string_view cp932_name) {
+  return LocaleIsUtf8() ? Cp932ToUtf8(cp932_name) : std::string(cp932_name);
+}
+
+}  // namespace keldor

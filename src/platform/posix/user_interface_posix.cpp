@@ -1,0 +1,194 @@
+// The two choices and the key wait on a terminal. Without a window system
+// the dialogs become prompts on the controlling terminal (/dev/tty, so they
+// work while standard output is redirected); they deliver what the dialogs
+// deliver: an existing file's absolute path, or an existing folder's
+// absolute path followed by one separator. An empty line, the end of input
+// or no terminal at all is a cancel.
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/posix/locale_posix.h"
+#include "platform/text.h"
+#include "platform/user_interface.h"
+
+namespace keldor {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSettingsTitle = messages::kSettingsDialogTitle;
+constexpr std::string_view kFolderTitle = messages::kFolderDialogTitle;
+
+class Terminal {
+ public:
+  Terminal() : fd_(open("/dev/tty", O_RDWR | O_NOCTTY)) {}
+  ~Terminal() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+  void Say(std::string_view cp932_text) const {
+    std::string text = LocaleIsUtf8() ? Cp932ToUtf8(cp932_text) : std::string(cp932_text);
+    ssize_t ignored = write(fd_, text.data(), text.size());
+    (void)ignored;
+  }
+
+  // One line without its end; none at the end of input.
+  std::optional<std::string> ReadLine() const {
+    std::string line;
+    char c;
+    while (true) {
+      ssize_t got = read(fd_, &c, 1);
+      if (got <= 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
+      if (c == '\n') return line;
+      if (c != '\r') line.push_back(c);
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+std::string Trimmed(std::string text) {
+  size_t first = text.find_first_not_of(" \t");
+  size_t last = text.find_last_not_of(" \t");
+  if (first == std::string::npos) return {};
+  text = text.substr(first, last - first + 1);
+  if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front()) {
+    text = text.substr(1, text.size() - 2);  // a path pasted with quotes around it
+  }
+  if (text.starts_with("~/")) {
+    if (const char* home = std::getenv("HOME")) text = std::string(home) + text.substr(1);
+  }
+  return text;
+}
+
+// Asks until the answer names what `accept` takes, or the person cancels.
+template <typename Accept>
+std::optional<std::string> Ask(std::string_view title, std::string_view hint, Accept accept) {
+  Terminal tty;
+  if (!tty.ok()) return std::nullopt;
+  while (true) {
+    tty.Say(std::string(title) + std::string(hint) + ": ");
+    auto line = tty.ReadLine();
+    if (!line) {
+      tty.Say("\n");
+      return std::nullopt;
+    }
+    std::string typed = Trimmed(*line);
+    if (typed.empty()) return std::nullopt;
+    if (auto chosen = accept(typed)) return chosen;
+    tty.Say("  not found: " + typed + "\n");
+  }
+}
+
+class TerminalUserInterface final : public UserInterface {
+ public:
+  std::optional<std::string> ChooseSettingsFile() override {
+    return Ask(kSettingsTitle, " (*.kcf)", [](const std::string& typed) -> std::optional<std::string> {
+      if (auto path = AbsoluteFilePath(typed)) return path;
+      // The dialog adds its default extension to a name typed without one.
+      if (!fs::path(typed).has_extension()) return AbsoluteFilePath(typed + ".kcf");
+      return std::nullopt;
+    });
+  }
+
+  std::optional<std::string> ChooseGameFolder() override {
+    return Ask(kFolderTitle, "", [](const std::string& typed) { return AbsoluteFolderPath(typed); });
+  }
+
+  int ReadConsoleKey() override {
+    if (pending_second_code_) {
+      int code = *pending_second_code_;
+      pending_second_code_.reset();
+      return code;
+    }
+    Terminal tty;
+    if (!tty.ok()) return -1;
+    termios saved;
+    if (tcgetattr(tty.fd(), &saved) != 0) return -1;
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+    raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(tty.fd(), TCSANOW, &raw) != 0) return -1;
+    int key = ReadKey(tty.fd(), raw);
+    tcsetattr(tty.fd(), TCSANOW, &saved);
+    return key;
+  }
+
+ private:
+  struct ExtendedKey {
+    std::string_view sequence;  // what follows the Escape byte
+    int lead;
+    int second;
+  };
+
+  static constexpr ExtendedKey kExtendedKeys[] = {
+      {"[A", 224, 72},  {"[B", 224, 80},   {"[C", 224, 77},   {"[D", 224, 75},   {"[H", 224, 71},
+      {"[F", 224, 79},  {"OH", 224, 71},   {"OF", 224, 79},   {"[1~", 224, 71},  {"[7~", 224, 71},
+      {"[4~", 224, 79}, {"[8~", 224, 79},  {"[2~", 224, 82},  {"[3~", 224, 83},  {"[5~", 224, 73},
+      {"[6~", 224, 81}, {"OP", 0, 59},     {"OQ", 0, 60},     {"OR", 0, 61},     {"OS", 0, 62},
+      {"[11~", 0, 59},  {"[12~", 0, 60},   {"[13~", 0, 61},   {"[14~", 0, 62},   {"[15~", 0, 63},
+      {"[17~", 0, 64},  {"[18~", 0, 65},   {"[19~", 0, 66},   {"[20~", 0, 67},   {"[21~", 0, 68},
+      {"[23~", 224, 133}, {"[24~", 224, 134}, {"[[A", 0, 59},  {"[[B", 0, 60},    {"[[C", 0, 61},
+      {"[[D", 0, 62},   {"[[E", 0, 63},
+  };
+
+  // Bytes that arrive within a tenth of a second belong to the same key.
+  static std::string ReadFollowingBytes(int fd, termios raw) {
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 1;
+    tcsetattr(fd, TCSANOW, &raw);
+    std::string bytes;
+    char c;
+    while (bytes.size() < 16 && read(fd, &c, 1) == 1) bytes.push_back(c);
+    return bytes;
+  }
+
+  int ReadKey(int fd, const termios& raw) {
+    unsigned char first;
+    if (read(fd, &first, 1) != 1) return -1;
+    if (first != 0x1B && first < 0xC0) return first;
+    std::string rest = ReadFollowingBytes(fd, raw);
+    if (first != 0x1B || rest.empty()) return first;  // a lone Escape, or a UTF-8 character's first byte
+    // Modifiers ("\e[1;5A" is Ctrl+Up) do not change which key it is.
+    std::string sequence = rest;
+    if (size_t semicolon = sequence.find(';'); semicolon != std::string::npos && sequence.size() >= 2) {
+      sequence = sequence.substr(0, semicolon) + sequence.back();
+      if (sequence == "[1A" || sequence == "[1B" || sequence == "[1C" || sequence == "[1D" ||
+          sequence == "[1H" || sequence == "[1F") {
+        sequence.erase(1, 1);
+      }
+    }
+    for (const ExtendedKey& key : kExtendedKeys) {
+      if (key.sequence == sequence) {
+        pending_second_code_ = key.second;
+        return key.lead;
+      }
+    }
+    return 0x1B;
+  }
+
+  std::optional<int> pending_second_code_;
+};
+
+}  // namespace
+
+std::unique_ptr<UserInterface> MakeSystemUserInterface() { return std::make_unique<TerminalUserInterface>(); }
+
+}  // namespace keldor

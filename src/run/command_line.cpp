@@ -1,0 +1,104 @@
+#include "run/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/user_interface.h"
+#include "run/conversion_run.h"
+
+namespace keldor {
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// The batch run answers the two choices from its arguments; the key wait,
+// when asked for, still reads the real console.
+class PresetAnswers final : public UserInterface {
+ public:
+  PresetAnswers(std::string settings, std::string folder, UserInterface& keys)
+      : settings_(std::move(settings)), folder_(std::move(folder)), keys_(keys) {}
+  std::optional<std::string> ChooseSettingsFile() override { return settings_; }
+  std::optional<std::string> ChooseGameFolder() override { return folder_; }
+  int ReadConsoleKey() override { return keys_.ReadConsoleKey(); }
+
+ private:
+  std::string settings_;
+  std::string folder_;
+  UserInterface& keys_;
+};
+
+struct ConvertArguments {
+  std::string settings;
+  std::string game_dir;
+  std::string out_base;
+  bool wait = false;
+};
+
+int RunConvert(const ConvertArguments& args) {
+  auto settings = AbsoluteFilePath(args.settings);
+  if (!settings) {
+    WriteError("keldor: settings file '" + args.settings + "' does not exist or is not a file\n");
+    return kExitUsage;
+  }
+  auto game_folder = AbsoluteFolderPath(args.game_dir);
+  if (!game_folder) {
+    WriteError("keldor: game folder '" + args.game_dir + "' does not exist or is not a folder\n");
+    return kExitUsage;
+  }
+  std::string out_base = args.out_base.empty() ? "." : args.out_base;
+  if (!AbsoluteFolderPath(out_base) && !CreateFolders(out_base)) {
+    WriteError("keldor: output folder '" + out_base + "' cannot be created\n");
+    return kExitUsage;
+  }
+
+  auto console = MakeStandardConsole();
+  auto system_ui = MakeSystemUserInterface();
+  PresetAnswers answers(*settings, *game_folder, *system_ui);
+  RunResult result = ConvertGame(*console, answers, RunSetup{*AbsoluteFolderPath(out_base), false});
+  if (args.wait) WaitForKey(*console, answers);
+  return result == RunResult::kPackageWritten ? 0 : kExitFailure;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+  CLI::App app{
+      "KELDOR: converts the data of an AVG32 game into one package for the Pomelo interpreter.\n"
+      "Without arguments it asks for the settings file and the game folder, writes the package\n"
+      "into a folder named after the game beside the program, and waits for a key."};
+  app.name("keldor");
+  app.set_version_flag("--version", std::string("keldor ") + messages::kVersion);
+  app.require_subcommand(0, 1);
+
+  ConvertArguments convert_args;
+  CLI::App* convert = app.add_subcommand(
+      "convert", "Convert a game without dialogs: the package goes to OUT_BASE/TITLESTR/FILENAME");
+  convert->add_option("SETTINGS", convert_args.settings, "conversion settings file (.kcf)")->required();
+  convert->add_option("GAME_DIR", convert_args.game_dir, "folder in which the game is installed")->required();
+  convert->add_option("-o,--output", convert_args.out_base, "folder in which the output folder is made (default: .)")
+      ->option_text("OUT_BASE");
+  convert->add_flag("--wait", convert_args.wait, "wait for a key at the end, as the interactive run does");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    int code = app.exit(error);
+    return code == 0 ? 0 : kExitUsage;
+  }
+
+  if (convert->parsed()) return RunConvert(convert_args);
+
+  auto console = MakeStandardConsole();
+  auto ui = MakeSystemUserInterface();
+  return RunConversion(*console, *ui);
+}
+
+}  // namespace keldor

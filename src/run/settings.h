@@ -1,0 +1,40 @@
+// The conversion settings file (extension "kcf"): one game's title, package
+// name, header words, the items to convert and the names of the pictures
+// reduced in a special way. Section "KELDORSET" of a profile (INI) file.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "package/package_format.h"
+#include "platform/console.h"
+
+namespace keldor {
+
+inline constexpr size_t kMaxItems = 100;
+inline constexpr size_t kColKeySlots = 16;
+
+struct ConversionItem {
+  std::string kind;  // TYPE_nn as written, at most 4 bytes
+  std::string file;  // FILE_nn as written, at most 259 bytes, relative to the game folder
+};
+
+struct ConversionSettings {
+  std::string FILENAME;                        // at most 259 bytes
+  std::string GRDAT;                           // at most 259 bytes, upper-cased
+  std::vector<ConversionItem> items;           // up to the first empty TYPE_nn
+  std::array<std::string, kColKeySlots> COLKEY;  // as written; empty after the first empty one
+};
+
+// Reads and tests the settings file, fills the settings and the header's
+// settings fields, and prints the echo. False at the first broken rule (the
+// COMMENTS line, printed first, stays printed).
+bool ReadSettings(const std::string& path, ConversionSettings& settings, PackageHeader& header, Console& console);
+
+// Rules that keep names from the settings inside the output folder and paths
+// inside the game folder.
+bool IsSafeOutputName(std::string_view name);
+bool IsSafeItemPath(std::string_view path);
+
+}  // namespace keldor
