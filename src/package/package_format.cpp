@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/byte_reader.h"
+#include "platform/console.h"
 
 namespace keldor {
 
@@ -80,6 +81,14 @@ std::optional<PackageEntry> PackageEntry::Parse(std::span<const uint8_t> bytes) 
   entry.unpacked_size = *reader.U32();
   entry.tag = *reader.U32();
   return entry;
+}
+
+std::string VersionLine(const PackageHeader& header) {
+  std::string runver = header.RUNVERS >= 1600 && header.RUNVERS <= 1714
+                           ? FormatText("32%02d%c", header.RUNVERS / 100, static_cast<char>(header.RUNVERS % 100 + 64))
+                           : FormatText("(%d)", header.RUNVERS);
+  return FormatText("RunVer:%s  CmpVer:%2d  GrpBit:%2d  MskBit:%2d", runver.c_str(), header.CmpVer, header.GRPBITS,
+                    header.MSKBITS);
 }
 
 bool EntryNameLess(const PackageEntry& left, const PackageEntry& right) {

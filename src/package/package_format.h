@@ -75,6 +75,12 @@ struct PackageEntry {
   static std::optional<PackageEntry> Parse(std::span<const uint8_t> bytes);
 };
 
+// The header's version words as the settings echo shows them, e.g.
+// "RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8". RUNVERS becomes 32, its
+// hundreds and the letter of its remainder (1601 is 16A); a RUNVERS outside
+// 1600 to 1714 has no such letter and shows as a plain number in brackets.
+std::string VersionLine(const PackageHeader& header);
+
 // The index order: bytes compared as unsigned up to the first difference or
 // NUL, so a name that begins a longer one sorts first.
 bool EntryNameLess(const PackageEntry& left, const PackageEntry& right);

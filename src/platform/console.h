@@ -25,4 +25,10 @@ std::unique_ptr<Console> MakeStandardConsole();
 // Standard error, for the command line's own messages (plain ASCII or UTF-8).
 void WriteError(std::string_view text);
 
+// Standard output and standard error for text already in the platform's own
+// form (file paths as typed, names passed through NativeName): the bytes go
+// out unchanged.
+std::unique_ptr<Console> MakeNativeOutputConsole();
+std::unique_ptr<Console> MakeNativeErrorConsole();
+
 }  // namespace keldor

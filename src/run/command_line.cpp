@@ -1,11 +1,11 @@
 #include "run/command_line.h"
 
 #include <CLI/CLI.hpp>
-
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "inspect/package_commands.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -79,13 +79,28 @@ int RunCommandLine(int argc, char** argv) {
   app.require_subcommand(0, 1);
 
   ConvertArguments convert_args;
-  CLI::App* convert = app.add_subcommand(
-      "convert", "Convert a game without dialogs: the package goes to OUT_BASE/TITLESTR/FILENAME");
+  CLI::App* convert =
+      app.add_subcommand("convert", "Convert a game without dialogs: the package goes to OUT_BASE/TITLESTR/FILENAME");
   convert->add_option("SETTINGS", convert_args.settings, "conversion settings file (.kcf)")->required();
   convert->add_option("GAME_DIR", convert_args.game_dir, "folder in which the game is installed")->required();
   convert->add_option("-o,--output", convert_args.out_base, "folder in which the output folder is made (default: .)")
       ->option_text("OUT_BASE");
   convert->add_flag("--wait", convert_args.wait, "wait for a key at the end, as the interactive run does");
+
+  std::string list_package;
+  CLI::App* list = app.add_subcommand("list", "Show a package's header and index: one row per entry");
+  list->add_option("PACKAGE", list_package, "package file")->required();
+
+  std::string verify_package;
+  CLI::App* verify =
+      app.add_subcommand("verify", "Check a package: header, index order, body layout, every body unpacks to its size");
+  verify->add_option("PACKAGE", verify_package, "package file")->required();
+
+  ExtractRequest extract_request;
+  CLI::App* extract = app.add_subcommand("extract", "Write every entry of a package into DIR under its name");
+  extract->add_option("PACKAGE", extract_request.package_path, "package file")->required();
+  extract->add_option("DIR", extract_request.folder, "folder to write into (made when missing)")->required();
+  extract->add_flag("--png", extract_request.png, "also write every picture as NAME.png");
 
   try {
     app.parse(argc, argv);
@@ -95,6 +110,14 @@ int RunCommandLine(int argc, char** argv) {
   }
 
   if (convert->parsed()) return RunConvert(convert_args);
+  if (list->parsed() || verify->parsed() || extract->parsed()) {
+    auto out = MakeNativeOutputConsole();
+    auto err = MakeNativeErrorConsole();
+    CommandOutput output{*out, *err};
+    if (list->parsed()) return ListPackageCommand(list_package, output);
+    if (verify->parsed()) return VerifyPackageCommand(verify_package, output);
+    return ExtractPackageCommand(extract_request, output);
+  }
 
   auto console = MakeStandardConsole();
   auto ui = MakeSystemUserInterface();

@@ -99,9 +99,7 @@ bool ReadSettings(const std::string& path, ConversionSettings& settings, Package
 
   console.Write("\n");
   console.Write(FormatText("  %s / %s\n", title.c_str(), settings.FILENAME.c_str()));
-  console.Write(FormatText("  RunVer:32%02d%c  CmpVer:%2d  GrpBit:%2d  MskBit:%2d\n", header.RUNVERS / 100,
-                           static_cast<char>(header.RUNVERS % 100 + 64), header.CmpVer, header.GRPBITS,
-                           header.MSKBITS));
+  console.Write("  " + VersionLine(header) + "\n");
   console.Write("\n");
   return true;
 }

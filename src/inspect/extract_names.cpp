@@ -1,0 +1,78 @@
+#include "inspect/extract_names.h"
+
+#include <array>
+
+#include "package/upper_ascii.h"
+#include "platform/console.h"
+#include "platform/text.h"
+
+namespace keldor {
+
+namespace {
+
+constexpr char kReplacement = '_';
+
+bool IsShiftJisTrailByte(unsigned char byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+bool IsUnsafeByte(unsigned char byte) {
+  if (byte < 0x20 || byte == 0x7F) return true;
+  return std::string_view("/\\:*?\"<>|").find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
+// Windows opens a device for these names, whatever the extension.
+bool IsDeviceName(const std::string& name) {
+  std::string stem = name.substr(0, name.find('.'));
+  UpperAscii(stem);
+  static constexpr std::array<std::string_view, 4> kDevices{"CON", "PRN", "AUX", "NUL"};
+  for (std::string_view device : kDevices) {
+    if (stem == device) return true;
+  }
+  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9';
+}
+
+}  // namespace
+
+std::string SafeFileName(std::string_view cp932_name) {
+  std::string safe;
+  for (size_t i = 0; i < cp932_name.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(cp932_name[i]);
+    if (IsShiftJisLeadByte(byte) && i + 1 < cp932_name.size() &&
+        IsShiftJisTrailByte(static_cast<unsigned char>(cp932_name[i + 1]))) {
+      safe += cp932_name.substr(i, 2);
+      ++i;
+    } else {
+      safe += IsUnsafeByte(byte) ? kReplacement : static_cast<char>(byte);
+    }
+  }
+  for (size_t i = safe.size(); i > 0 && (safe[i - 1] == '.' || safe[i - 1] == ' '); --i) safe[i - 1] = kReplacement;
+  if (safe.empty() || IsDeviceName(safe)) safe.insert(safe.begin(), kReplacement);
+  return safe;
+}
+
+bool UniqueNames::IsFree(const std::string& name) const {
+  std::string key = name;
+  UpperAscii(key);
+  return !taken_.contains(key);
+}
+
+std::string UniqueNames::Claim(const std::string& name, std::string_view companion_suffix) {
+  // The number goes before the extension, so the file keeps its type.
+  size_t dot = name.rfind('.');
+  if (dot == 0 || dot == std::string::npos) dot = name.size();
+  std::string candidate = name;
+  for (unsigned number = 2;; ++number) {
+    std::string companion = candidate + std::string(companion_suffix);
+    if (IsFree(candidate) && (companion_suffix.empty() || IsFree(companion))) {
+      for (std::string claimed : {candidate, companion}) {
+        UpperAscii(claimed);
+        taken_.insert(claimed);
+      }
+      return candidate;
+    }
+    candidate = name.substr(0, dot) + FormatText("~%u", number) + name.substr(dot);
+  }
+}
+
+}  // namespace keldor

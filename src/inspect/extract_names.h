@@ -1,0 +1,33 @@
+// File names for extracted entries. Entry names come from the package and
+// are hostile input: they must name a file directly inside the target
+// folder, on Windows as on POSIX, and two entries must never share a file.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace keldor {
+
+// A Shift-JIS name made fit to be one file name: separators, a drive
+// letter's colon, control bytes and the characters Windows refuses become
+// "_"; trailing dots and blanks (which make "." and "..") become "_"; an
+// empty name and Windows device names (CON, NUL, COM1, ...) get a "_" in
+// front. Double-byte characters are kept whole, also those whose second
+// byte is 0x5C.
+std::string SafeFileName(std::string_view cp932_name);
+
+// Hands out names that no earlier claim holds (compared without regard to
+// ASCII case, as Windows does): the name itself, else NAME~2.EXT, NAME~3.EXT...
+class UniqueNames {
+ public:
+  // A free form of the name. With companion_suffix, NAME + suffix must be
+  // free as well, and both are claimed (a picture and its PNG).
+  std::string Claim(const std::string& name, std::string_view companion_suffix = {});
+
+ private:
+  bool IsFree(const std::string& name) const;
+  std::set<std::string> taken_;  // upper-cased
+};
+
+}  // namespace keldor

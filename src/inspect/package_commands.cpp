@@ -1,0 +1,254 @@
+#include "inspect/package_commands.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "inspect/extract_names.h"
+#include "inspect/png_export.h"
+#include "inspect/reduced_picture.h"
+#include "package/package_reader.h"
+#include "package/package_verifier.h"
+#include "platform/files.h"
+
+namespace keldor {
+
+namespace {
+
+unsigned long long Ull(uint64_t value) { return static_cast<unsigned long long>(value); }
+
+// 1234567 as "1,234,567".
+std::string GroupDigits(uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// A size for people: "532 bytes", "75.0 KiB", "1.2 MiB".
+std::string ReadableSize(uint64_t bytes) {
+  if (bytes < 1024) return FormatText("%llu bytes", Ull(bytes));
+  static constexpr const char* kUnits[] = {"KiB", "MiB", "GiB"};
+  double value = static_cast<double>(bytes) / 1024.0;
+  size_t unit = 0;
+  while (value >= 1024.0 && unit + 1 < std::size(kUnits)) {
+    value /= 1024.0;
+    ++unit;
+  }
+  return FormatText("%.1f %s", value, kUnits[unit]);
+}
+
+std::string Ratio(uint64_t packed, uint64_t unpacked) {
+  if (unpacked == 0) return "-";
+  return FormatText("%.1f%%", 100.0 * static_cast<double>(packed) / static_cast<double>(unpacked));
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The package by the path as typed; none (with the message written) when
+// it cannot be used. Sets the status to return.
+std::optional<PackageFile> OpenForCommand(const std::string& package_path, CommandOutput output, int& status) {
+  auto path = AbsoluteFilePath(package_path);
+  if (!path) {
+    output.err.Write("keldor: package " + Quoted(package_path) + " does not exist or is not a file\n");
+    status = kCommandUsage;
+    return std::nullopt;
+  }
+  PackageFile::OpenResult opened = PackageFile::Open(*path);
+  if (!opened.package) {
+    output.err.Write("keldor: " + Quoted(package_path) + " is no readable package: " + opened.error + "\n");
+    status = kCommandFailed;
+    return std::nullopt;
+  }
+  status = kCommandOk;
+  return std::move(opened.package);
+}
+
+std::string EntryKind(const UnpackedBody& body) {
+  if (body.status != UnpackStatus::kOk) return "unreadable";
+  auto picture = ParseReducedPicture(body.data);
+  if (!picture) return "data";
+  return FormatText("picture %ux%u%s", picture->width, picture->height, picture->has_mask ? " with mask" : "");
+}
+
+// Columns padded to their widest cell; the last column is not padded.
+class Table {
+ public:
+  enum class Align { kLeft, kRight };
+  explicit Table(std::vector<Align> aligns) : aligns_(std::move(aligns)) {}
+
+  void AddRow(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
+
+  // Cells are measured in bytes: in Shift-JIS a double-byte character is
+  // also two columns wide, so names line up before they are converted.
+  std::vector<std::string> Render() const {
+    std::vector<size_t> widths(aligns_.size(), 0);
+    for (const auto& row : rows_) {
+      for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+    }
+    std::vector<std::string> lines;
+    for (const auto& row : rows_) {
+      std::string line;
+      for (size_t c = 0; c < row.size(); ++c) {
+        std::string padding(widths[c] - row[c].size(), ' ');
+        if (c > 0) line += "  ";
+        if (aligns_[c] == Align::kRight) line += padding + row[c];
+        if (aligns_[c] == Align::kLeft) line += row[c] + (c + 1 < row.size() ? padding : "");
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+ private:
+  std::vector<Align> aligns_;
+  std::vector<std::vector<std::string>> rows_;
+};
+
+void WriteHeader(const PackageIndex& index, const std::string& package_path, Console& out) {
+  std::string size = GroupDigits(index.file_size) + " bytes";
+  if (index.file_size >= 1024) size += " (" + ReadableSize(index.file_size) + ")";
+  out.Write(Quoted(package_path) + ": " + size + "\n");
+  out.Write("  Title: " + NativeName(index.header.title()) + "\n");
+  out.Write("  " + VersionLine(index.header) + "\n");
+  out.Write(FormatText("  Entries: %zu\n", index.entries.size()));
+}
+
+}  // namespace
+
+int ListPackageCommand(const std::string& package_path, CommandOutput output) {
+  int status = kCommandOk;
+  auto package = OpenForCommand(package_path, output, status);
+  if (!package) return status;
+  const PackageIndex& index = package->index();
+  WriteHeader(index, package_path, output.out);
+
+  using Align = Table::Align;
+  Table table({Align::kRight, Align::kLeft, Align::kRight, Align::kRight, Align::kRight, Align::kRight, Align::kLeft});
+  table.AddRow({"#", "Name", "Offset", "Packed", "Unpacked", "Ratio", "Kind"});
+  uint64_t packed_total = 0;
+  uint64_t unpacked_total = 0;
+  size_t unreadable = 0;
+  for (size_t i = 0; i < index.entries.size(); ++i) {
+    const PackageEntry& entry = index.entries[i];
+    UnpackedBody body = package->Unpack(entry);
+    if (body.status != UnpackStatus::kOk) ++unreadable;
+    packed_total += entry.packed_size;
+    unpacked_total += entry.unpacked_size;
+    table.AddRow({std::to_string(i), DisplayEntryName(entry), GroupDigits(entry.offset), GroupDigits(entry.packed_size),
+                  GroupDigits(entry.unpacked_size), Ratio(entry.packed_size, entry.unpacked_size), EntryKind(body)});
+  }
+  output.out.Write("\n");
+  for (const std::string& line : table.Render()) output.out.Write(NativeName(line) + "\n");
+  output.out.Write(FormatText("\nTotal: %zu entries, %s packed from %s (%s)\n", index.entries.size(),
+                              ReadableSize(packed_total).c_str(), ReadableSize(unpacked_total).c_str(),
+                              Ratio(packed_total, unpacked_total).c_str()));
+  if (unreadable > 0) {
+    output.err.Write(FormatText("keldor: %zu %s cannot be unpacked; 'keldor verify' tells why\n", unreadable,
+                                unreadable == 1 ? "entry" : "entries"));
+    return kCommandFailed;
+  }
+  return kCommandOk;
+}
+
+int VerifyPackageCommand(const std::string& package_path, CommandOutput output) {
+  auto path = AbsoluteFilePath(package_path);
+  if (!path) {
+    output.err.Write("keldor: package " + Quoted(package_path) + " does not exist or is not a file\n");
+    return kCommandUsage;
+  }
+  output.out.Write("Verifying " + Quoted(package_path) + "\n");
+  PackageFile::OpenResult opened = PackageFile::Open(*path);
+  if (!opened.package) {
+    output.out.Write("  " + opened.error + "\n");
+    output.out.Write("FAILED: the header or the index cannot be read\n");
+    return kCommandFailed;
+  }
+  std::vector<std::string> problems = VerifyPackage(*opened.package);
+  for (const std::string& problem : problems) output.out.Write("  " + NativeName(problem) + "\n");
+  const size_t count = opened.package->index().entries.size();
+  if (problems.empty()) {
+    output.out.Write(
+        FormatText("OK: %zu entries; header, index order, body layout and unpacked sizes are sound\n", count));
+    return kCommandOk;
+  }
+  output.out.Write(FormatText("FAILED: %zu %s in a package of %zu entries\n", problems.size(),
+                              problems.size() == 1 ? "problem" : "problems", count));
+  return kCommandFailed;
+}
+
+namespace {
+
+// Writes one file, replacing whatever stands under the name (a link there
+// is removed, not followed).
+bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
+  RemoveFile(path);
+  auto file = OpenOutputFile(path);
+  if (!file) return false;
+  bool written = file->Write(bytes);
+  return file->Close() && written;
+}
+
+}  // namespace
+
+int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
+  if (request.png && !PngExportAvailable()) {
+    output.err.Write("keldor: this build has no PNG support (built with KELDOR_PNG=OFF); extract without --png\n");
+    return kCommandUsage;
+  }
+  int status = kCommandOk;
+  auto package = OpenForCommand(request.package_path, output, status);
+  if (!package) return status;
+  if (!AbsoluteFolderPath(request.folder) && !CreateFolders(request.folder)) {
+    output.err.Write("keldor: folder " + Quoted(request.folder) + " cannot be created\n");
+    return kCommandUsage;
+  }
+  const std::string folder = *AbsoluteFolderPath(request.folder);
+
+  const PackageIndex& index = package->index();
+  UniqueNames names;
+  size_t written = 0;
+  size_t pngs = 0;
+  for (size_t i = 0; i < index.entries.size(); ++i) {
+    const PackageEntry& entry = index.entries[i];
+    const std::string shown = NativeName(DisplayEntryName(entry));
+    UnpackedBody body = package->Unpack(entry);
+    if (body.status != UnpackStatus::kOk) {
+      output.err.Write(FormatText("  Skip entry %zu '%s': ", i, shown.c_str()) + NativeName(body.problem) + "\n");
+      status = kCommandFailed;
+      continue;
+    }
+    std::optional<ReducedPicture> picture;
+    if (request.png) picture = ParseReducedPicture(body.data);
+    const std::string file_name = names.Claim(NativeName(SafeFileName(entry.name_text())), picture ? ".png" : "");
+
+    if (!WriteWholeFile(folder + file_name, body.data)) {
+      output.err.Write("keldor: cannot write " + Quoted(folder + file_name) + "\n");
+      status = kCommandFailed;
+      continue;
+    }
+    ++written;
+    output.out.Write("  Write " + Quoted(file_name) + (file_name == shown ? "" : " (entry " + Quoted(shown) + ")") +
+                     "\n");
+    if (!picture) continue;
+    PngResult png = EncodePng(*picture);
+    if (!png.file) {
+      output.out.Write("  No PNG for " + Quoted(file_name) + ": " + png.error + "\n");
+      continue;
+    }
+    const std::string png_name = file_name + ".png";
+    if (!WriteWholeFile(folder + png_name, *png.file)) {
+      output.err.Write("keldor: cannot write " + Quoted(folder + png_name) + "\n");
+      status = kCommandFailed;
+      continue;
+    }
+    ++pngs;
+    output.out.Write(FormatText("  Write '%s' (%ux%u%s)\n", png_name.c_str(), picture->width, picture->height,
+                                picture->has_mask ? ", mask as alpha" : ""));
+  }
+  output.out.Write(FormatText("Extracted %zu of %zu entries", written, index.entries.size()) +
+                   (request.png ? FormatText(" and %zu pictures as PNG", pngs) : std::string()) + " into " +
+                   Quoted(request.folder) + "\n");
+  return status;
+}
+
+}  // namespace keldor

@@ -1,0 +1,73 @@
+#include "inspect/png_export.h"
+
+#if KELDOR_PNG
+#include <png.h>
+#endif
+
+#include <new>
+
+namespace keldor {
+
+bool PngExportAvailable() { return KELDOR_PNG != 0; }
+
+std::vector<uint8_t> WidenPicture(const ReducedPicture& picture) {
+  const size_t channels = picture.has_mask ? 4 : 3;
+  std::vector<uint8_t> out;
+  out.reserve(size_t{picture.width} * picture.height * channels);
+  for (size_t y = 0; y < picture.height; ++y) {
+    for (size_t x = 0; x < picture.width; ++x) {
+      Rgb8 colour = ExpandRgb565(picture.PixelAt(x, y));
+      out.insert(out.end(), {colour.red, colour.green, colour.blue});
+      if (picture.has_mask) out.push_back(picture.mask[y * picture.width + x]);
+    }
+  }
+  return out;
+}
+
+#if KELDOR_PNG
+
+PngResult EncodePng(const ReducedPicture& picture) {
+  PngResult result;
+  if (picture.width == 0 || picture.height == 0) {
+    result.error = "the picture has no pixels";
+    return result;
+  }
+  std::vector<uint8_t> pixels;
+  try {
+    pixels = WidenPicture(picture);
+  } catch (const std::bad_alloc&) {
+    result.error = "not enough memory";
+    return result;
+  }
+
+  // The simplified API reports errors in the image record instead of
+  // jumping out with longjmp, so no C++ object is skipped over.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = picture.width;
+  image.height = picture.height;
+  image.format = picture.has_mask ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr)) {
+    result.error = image.message;
+    png_image_free(&image);
+    return result;
+  }
+  std::vector<uint8_t> file(size);
+  if (!png_image_write_to_memory(&image, file.data(), &size, 0, pixels.data(), 0, nullptr)) {
+    result.error = image.message;
+    png_image_free(&image);
+    return result;
+  }
+  file.resize(size);
+  result.file = std::move(file);
+  return result;
+}
+
+#else
+
+PngResult EncodePng(const ReducedPicture&) { return PngResult{std::nullopt, "this build has no PNG support"}; }
+
+#endif
+
+}  // namespace keldor

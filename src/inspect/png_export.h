@@ -1,0 +1,29 @@
+// A reduced picture as a PNG file, for people to look at: RGB565 widened to
+// 8 bits a channel, the mask (when there is one) as alpha.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "inspect/reduced_picture.h"
+
+namespace keldor {
+
+// False in a build made without libpng (KELDOR_PNG=OFF).
+bool PngExportAvailable();
+
+// The pixels, row by row: 3 bytes (red, green, blue) a pixel, or 4 with the
+// mask as alpha.
+std::vector<uint8_t> WidenPicture(const ReducedPicture& picture);
+
+struct PngResult {
+  std::optional<std::vector<uint8_t>> file;  // the whole PNG file
+  std::string error;
+};
+
+// Encodes the picture; a picture without pixels has no PNG form.
+PngResult EncodePng(const ReducedPicture& picture);
+
+}  // namespace keldor

@@ -1,0 +1,33 @@
+#include "inspect/reduced_picture.h"
+
+#include "platform/byte_reader.h"
+
+namespace keldor {
+
+uint16_t ReducedPicture::PixelAt(size_t x, size_t y) const {
+  const size_t at = 2 * (y * width + x);
+  return static_cast<uint16_t>(pixels[at] | pixels[at + 1] << 8);
+}
+
+std::optional<ReducedPicture> ParseReducedPicture(std::span<const uint8_t> data) {
+  ByteReader reader(data);
+  if (data.size() < kReducedHeaderSize || !reader.HasBytesAt(0, std::string_view("PDT1"))) return std::nullopt;
+  ReducedPicture picture;
+  picture.full_width = *reader.U32At(kReducedWidthOffset);
+  picture.full_height = *reader.U32At(kReducedHeightOffset);
+  picture.has_mask = *reader.U32At(kReducedMaskFlagOffset) != 0;
+  picture.width = picture.full_width >> 1;
+  picture.height = picture.full_height >> 1;
+
+  // Both halves are below 2^31, so these products cannot overflow 64 bits.
+  const uint64_t count = uint64_t{picture.width} * picture.height;
+  const uint64_t expected = kReducedHeaderSize + 2 * count + (picture.has_mask ? count : 0);
+  if (data.size() != expected) return std::nullopt;
+
+  const size_t pixel_bytes = static_cast<size_t>(2 * count);
+  picture.pixels = data.subspan(kReducedHeaderSize, pixel_bytes);
+  if (picture.has_mask) picture.mask = data.subspan(kReducedHeaderSize + pixel_bytes);
+  return picture;
+}
+
+}  // namespace keldor

@@ -1,0 +1,60 @@
+// Recognising a picture among a package's entries.
+//
+// A picture is stored as a ReducedImage: the PDT file's 32-byte header, then
+// the pixels at half width and half height as RGB565 words, then, when the
+// mask flag is set, the mask at the same size, one byte per pixel.
+//
+//   0    the PDT header copy: "PDT1" at 0, full width w (u32) at 12, full
+//        height h (u32) at 16, mask flag (u32, non-zero = mask) at 28
+//   32   W x H pixels, W = w >> 1, H = h >> 1, row by row, u16 RGB565 each
+//   32 + 2WH   W x H mask bytes, only with the mask flag
+//
+// Nothing marks an entry as a picture, so an entry counts as one when it
+// begins with "PDT1" and its length is exactly what w, h and the flag say.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace keldor {
+
+inline constexpr size_t kReducedHeaderSize = 32;
+inline constexpr size_t kReducedWidthOffset = 12;
+inline constexpr size_t kReducedHeightOffset = 16;
+inline constexpr size_t kReducedMaskFlagOffset = 28;
+
+struct ReducedPicture {
+  uint32_t full_width = 0;   // w, as the PDT file has it
+  uint32_t full_height = 0;  // h
+  uint32_t width = 0;        // W = w >> 1
+  uint32_t height = 0;       // H = h >> 1
+  bool has_mask = false;
+  std::span<const uint8_t> pixels;  // 2 x W x H bytes, little-endian RGB565 words
+  std::span<const uint8_t> mask;    // W x H bytes, empty without a mask
+
+  uint16_t PixelAt(size_t x, size_t y) const;
+};
+
+// The picture in an entry's data, or none when the data is no ReducedImage.
+// The spans point into the data.
+std::optional<ReducedPicture> ParseReducedPicture(std::span<const uint8_t> data);
+
+struct Rgb8 {
+  uint8_t red;
+  uint8_t green;
+  uint8_t blue;
+  bool operator==(const Rgb8&) const = default;
+};
+
+// RGB565 widened to 8 bits a channel by repeating the high bits in the low
+// ones, so that 0 stays 0 and a full channel becomes 255.
+constexpr Rgb8 ExpandRgb565(uint16_t word) {
+  const unsigned red = (word >> 11) & 0x1F;
+  const unsigned green = (word >> 5) & 0x3F;
+  const unsigned blue = word & 0x1F;
+  return Rgb8{static_cast<uint8_t>(red << 3 | red >> 2), static_cast<uint8_t>(green << 2 | green >> 4),
+              static_cast<uint8_t>(blue << 3 | blue >> 2)};
+}
+
+}  // namespace keldor

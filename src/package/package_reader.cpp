@@ -1,0 +1,166 @@
+#include "package/package_reader.h"
+
+#include <lzo/lzo1x.h>
+
+#include <new>
+
+#include "platform/byte_reader.h"
+#include "platform/console.h"
+
+namespace keldor {
+
+namespace {
+
+// LZO1X encodes a long match in about one input byte per 255 output bytes
+// and can do no better, so a body cannot unpack to more than this. A larger
+// unpacked_size is a damaged record, refused before memory is reserved.
+constexpr uint64_t kMaxLzoExpansion = 256;
+constexpr uint64_t kLzoExpansionSlack = 4096;
+
+bool FitsExpansion(uint64_t packed_size, uint64_t unpacked_size) {
+  return unpacked_size <= packed_size * kMaxLzoExpansion + kLzoExpansionSlack;
+}
+
+unsigned long long Ull(uint64_t value) { return static_cast<unsigned long long>(value); }
+
+}  // namespace
+
+PackageIndexResult ParsePackageIndex(std::span<const uint8_t> head, uint64_t file_size) {
+  PackageIndexResult result;
+  if (file_size < kPackageHeaderSize || head.size() < kPackageHeaderSize) {
+    result.error = FormatText("the file is %llu bytes long, too short for the %zu-byte package header", Ull(file_size),
+                              kPackageHeaderSize);
+    return result;
+  }
+  ByteReader reader(head);
+  if (!reader.HasBytesAt(0, kPackageMagic)) {
+    result.error = "the file does not begin with the package magic \"KELDOR\"";
+    return result;
+  }
+  PackageIndex index;
+  index.header = *PackageHeader::Parse(head);
+  index.file_size = file_size;
+  if (index.header.entry_count < 0) {
+    result.error = FormatText("the header's entry count %d is negative", index.header.entry_count);
+    return result;
+  }
+  const size_t count = static_cast<size_t>(index.header.entry_count);
+  const uint64_t index_end = kPackageHeaderSize + uint64_t{kPackageEntrySize} * count;
+  if (index_end > file_size) {
+    result.error = FormatText(
+        "the header announces %zu entries, whose index ends at byte %llu, past the end of the "
+        "file (%llu bytes)",
+        count, Ull(index_end), Ull(file_size));
+    return result;
+  }
+  if (!reader.Seek(kPackageHeaderSize)) return result;
+  index.entries.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    auto record = reader.Bytes(kPackageEntrySize);
+    if (!record) {
+      result.error = "the index could not be read whole";
+      return result;
+    }
+    index.entries.push_back(*PackageEntry::Parse(*record));
+  }
+  result.index = std::move(index);
+  return result;
+}
+
+UnpackedBody UnpackBody(std::span<const uint8_t> body, uint32_t unpacked_size) {
+  UnpackedBody result;
+  if (!FitsExpansion(body.size(), unpacked_size)) {
+    result.status = UnpackStatus::kWrongSize;
+    result.problem =
+        FormatText("a body of %zu bytes cannot unpack to the %u bytes the index says", body.size(), unpacked_size);
+    return result;
+  }
+  try {
+    // One spare byte shows a body that would give more than unpacked_size.
+    result.data.resize(size_t{unpacked_size} + 1);
+  } catch (const std::bad_alloc&) {
+    result.status = UnpackStatus::kOutOfMemory;
+    result.problem = FormatText("not enough memory to unpack %u bytes", unpacked_size);
+    result.data.clear();
+    return result;
+  }
+  lzo_uint produced = static_cast<lzo_uint>(result.data.size());
+  int code =
+      lzo1x_decompress_safe(body.data(), static_cast<lzo_uint>(body.size()), result.data.data(), &produced, nullptr);
+  if (code == LZO_E_OUTPUT_OVERRUN || (code == LZO_E_OK && produced > unpacked_size)) {
+    result.status = UnpackStatus::kWrongSize;
+    result.problem = FormatText("unpacks to more than the %u bytes the index says", unpacked_size);
+  } else if (code != LZO_E_OK) {
+    result.status = UnpackStatus::kNotLzo;
+    result.problem = code == LZO_E_INPUT_NOT_CONSUMED
+                         ? std::string("the body has bytes after the end of its LZO1X stream")
+                         : FormatText("the body is no valid LZO1X stream (LZO error %d)", code);
+  } else if (produced != unpacked_size) {
+    result.status = UnpackStatus::kWrongSize;
+    result.problem = FormatText("unpacks to %llu bytes, the index says %u", Ull(produced), unpacked_size);
+  }
+  if (result.status != UnpackStatus::kOk) {
+    result.data.clear();
+    return result;
+  }
+  result.data.resize(unpacked_size);
+  return result;
+}
+
+PackageFile::OpenResult PackageFile::Open(const std::string& native_path) {
+  OpenResult result;
+  auto file = OpenNativeInputFile(native_path);
+  if (!file) {
+    result.error = "cannot be opened";
+    return result;
+  }
+  const uint64_t file_size = file->size();
+  std::vector<uint8_t> head(kPackageHeaderSize);
+  if (file_size < kPackageHeaderSize || file->ReadAt(0, head) != head.size()) {
+    result.error = ParsePackageIndex({}, file_size).error;
+    return result;
+  }
+  // The index is read only once its size is known to fit in the file.
+  const auto count = PackageHeader::Parse(head)->entry_count;
+  const uint64_t index_end = kPackageHeaderSize + kPackageEntrySize * static_cast<uint64_t>(count < 0 ? 0 : count);
+  if (head.size() < index_end && index_end <= file_size) {
+    head.resize(static_cast<size_t>(index_end));
+    std::span<uint8_t> records(head.data() + kPackageHeaderSize, head.size() - kPackageHeaderSize);
+    if (file->ReadAt(kPackageHeaderSize, records) != records.size()) {
+      result.error = "the index cannot be read";
+      return result;
+    }
+  }
+  PackageIndexResult parsed = ParsePackageIndex(head, file_size);
+  if (!parsed.index) {
+    result.error = parsed.error;
+    return result;
+  }
+  result.package = PackageFile(std::move(*file), std::move(*parsed.index));
+  return result;
+}
+
+bool PackageFile::BodyInsideFile(const PackageEntry& entry) const {
+  return entry.offset >= index_.bodies_start() && uint64_t{entry.offset} + entry.packed_size <= index_.file_size;
+}
+
+std::optional<std::vector<uint8_t>> PackageFile::ReadBody(const PackageEntry& entry) {
+  if (!BodyInsideFile(entry)) return std::nullopt;
+  std::vector<uint8_t> body(entry.packed_size);
+  if (file_.ReadAt(entry.offset, body) != body.size()) return std::nullopt;
+  return body;
+}
+
+UnpackedBody PackageFile::Unpack(const PackageEntry& entry) {
+  auto body = ReadBody(entry);
+  if (!body) {
+    UnpackedBody result;
+    result.status = UnpackStatus::kOutsideFile;
+    result.problem = FormatText("the body (%u bytes at offset %u) does not lie inside the file (%llu bytes)",
+                                entry.packed_size, entry.offset, Ull(index_.file_size));
+    return result;
+  }
+  return UnpackBody(*body, entry.unpacked_size);
+}
+
+}  // namespace keldor

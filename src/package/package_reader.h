@@ -1,0 +1,92 @@
+// Reading a package back: the header and the index, then one body at a time.
+//
+// A package on disk may be damaged, truncated or made by someone else, so
+// nothing in it is trusted: the count is checked against the file's length
+// before a record is read, every body's position against the file before it
+// is read, and every unpacked size against what its body could produce
+// before memory is reserved for it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "package/package_format.h"
+#include "platform/files.h"
+
+namespace keldor {
+
+// What a package says about itself: its header and its index, as stored.
+struct PackageIndex {
+  PackageHeader header;
+  std::vector<PackageEntry> entries;  // in index order
+  uint64_t file_size = 0;
+
+  // Where the first body must start: right behind the index.
+  uint64_t bodies_start() const { return kPackageHeaderSize + kPackageEntrySize * entries.size(); }
+};
+
+// Either an index or the reason there is none, in words for the user.
+struct PackageIndexResult {
+  std::optional<PackageIndex> index;
+  std::string error;
+};
+
+// Parses header and index from the first bytes of a package (the whole file
+// or at least its first 64 + 32 x count bytes) whose full length is
+// file_size. Fails on a short file, a wrong magic, a negative count and an
+// index that does not fit in the file.
+PackageIndexResult ParsePackageIndex(std::span<const uint8_t> head, uint64_t file_size);
+
+enum class UnpackStatus {
+  kOk,
+  kOutsideFile,  // the body does not lie inside the file
+  kNotLzo,       // the body is no valid LZO1X stream (or has bytes after its end)
+  kWrongSize,    // it decompresses, but not to unpacked_size bytes
+  kOutOfMemory,  // unpacked_size cannot be reserved
+};
+
+struct UnpackedBody {
+  UnpackStatus status = UnpackStatus::kOk;
+  std::vector<uint8_t> data;  // the entry's data when status is kOk
+  std::string problem;        // what went wrong otherwise, in words for the user
+};
+
+// Decompresses one body with lzo1x_decompress_safe; it must give exactly
+// unpacked_size bytes and consume the whole body.
+UnpackedBody UnpackBody(std::span<const uint8_t> body, uint32_t unpacked_size);
+
+// An open package file with its parsed index.
+class PackageFile {
+ public:
+  // Opens and parses by a native path; the error names the problem.
+  struct OpenResult;
+  static OpenResult Open(const std::string& native_path);
+
+  const PackageIndex& index() const { return index_; }
+
+  // True when the entry's body lies inside the file (and behind the index).
+  bool BodyInsideFile(const PackageEntry& entry) const;
+
+  // The body's compressed bytes; none when it does not lie inside the file
+  // or cannot be read.
+  std::optional<std::vector<uint8_t>> ReadBody(const PackageEntry& entry);
+
+  // The entry's data, decompressed and checked against unpacked_size.
+  UnpackedBody Unpack(const PackageEntry& entry);
+
+ private:
+  PackageFile(InputFile file, PackageIndex index) : file_(std::move(file)), index_(std::move(index)) {}
+
+  InputFile file_;
+  PackageIndex index_;
+};
+
+struct PackageFile::OpenResult {
+  std::optional<PackageFile> package;
+  std::string error;
+};
+
+}  // namespace keldor

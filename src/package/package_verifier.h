@@ -1,0 +1,37 @@
+// The checks of `keldor verify`: is this file a package exactly as the
+// builder writes it? Each problem found is one line of text for the user.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "package/package_reader.h"
+
+namespace keldor {
+
+// The name of an index record as it can be shown on a console: Shift-JIS
+// characters kept, every other byte outside printable ASCII as \xNN.
+std::string DisplayEntryName(const PackageEntry& entry);
+
+// The header's settings fields against the ranges the settings allow.
+std::vector<std::string> CheckPackageHeader(const PackageHeader& header);
+
+// Every record alone: tag, name field.
+std::vector<std::string> CheckIndexRecords(const PackageIndex& index);
+
+// The index in the builder's order (a stable sort by EntryNameLess).
+std::vector<std::string> CheckIndexOrder(const PackageIndex& index);
+
+// Every body inside the file, and the bodies together covering the region
+// from the end of the index to the end of the file without gap or overlap
+// (they are written back to back, so sorted by offset they must tile it).
+std::vector<std::string> CheckBodyLayout(const PackageIndex& index);
+
+// Every body that lies inside the file decompresses to exactly its
+// unpacked_size bytes.
+std::vector<std::string> CheckBodiesUnpack(PackageFile& package);
+
+// All of the above, in that order.
+std::vector<std::string> VerifyPackage(PackageFile& package);
+
+}  // namespace keldor

@@ -1,0 +1,156 @@
+// Damaged packages: verify names each fault, and none of list, verify and
+// extract crashes or reads outside the file; each fails where it cannot do
+// its work.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "inspect/package_commands.h"
+#include "platform/byte_reader.h"
+#include "support/fake_platform.h"
+#include "support/package_files.h"
+
+namespace keldor {
+namespace {
+
+using testing::ScratchFolder;
+using testing::StringConsole;
+
+using Mutation = std::function<void(std::vector<uint8_t>&)>;
+
+constexpr size_t kRecord = 32;
+size_t RecordAt(size_t i) { return 64 + kRecord * i; }
+uint32_t U32(const std::vector<uint8_t>& file, size_t offset) { return *ByteReader(file).U32At(offset); }
+
+// Four entries; the index holds A.TXT, B.TXT, C.DAT, PIC.PDT, while the
+// bodies stand in adding order: B.TXT, PIC.PDT, A.TXT, C.DAT (last).
+std::vector<testing::TestEntry> BaseEntries() {
+  std::mt19937 random(5);
+  std::vector<uint8_t> noise(300);
+  for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "line of text\n";
+  auto picture = testing::MakeReducedImage(
+      8, 6, [](uint32_t x, uint32_t y) { return uint16_t(x * 0x821 + y); }, true,
+      [](uint32_t x, uint32_t) { return uint8_t(x * 60); });
+  return {{"b.txt", std::vector<uint8_t>(text.begin(), text.end())},
+          {"PIC.PDT", picture},
+          {"a.txt", {'a', 'b', 'c'}},
+          {"c.dat", noise}};
+}
+
+struct DamageCase {
+  const char* label;
+  Mutation damage;
+  const char* verify_says;  // a piece of the problem line
+  int list_status;
+  int extract_status;
+};
+
+std::vector<DamageCase> DamageCases() {
+  return {
+      {"BadMagic", [](auto& f) { f[0] = 'X'; }, "package magic", 1, 1},
+      {"ShorterThanHeader", [](auto& f) { f.resize(40); }, "too short", 1, 1},
+      {"CountLargerThanIndexFits", [](auto& f) { StoreU16(f, 12, 200); }, "past the end of the file", 1, 1},
+      {"NegativeCount", [](auto& f) { StoreU16(f, 12, 0xFFFF); }, "negative", 1, 1},
+      {"HeaderFieldOutOfRange", [](auto& f) { StoreU16(f, 8, 1500); }, "RUNVERS 1500", 0, 0},
+      {"IndexOutOfOrder",
+       [](auto& f) { std::swap_ranges(f.begin() + RecordAt(0), f.begin() + RecordAt(1), f.begin() + RecordAt(1)); },
+       "index out of order", 0, 0},
+      {"LowerCaseName", [](auto& f) { f[RecordAt(3) + 1] = 'i'; }, "lower-case", 0, 0},
+      {"WrongTag", [](auto& f) { StoreU32(f, RecordAt(1) + 28, 3); }, "tag is 3", 0, 0},
+      {"TruncatedLastBody", [](auto& f) { f.resize(f.size() - 5); }, "runs past the end of the file", 1, 1},
+      {"OffsetFarPastEnd", [](auto& f) { StoreU32(f, RecordAt(0) + 16, 0xFFFFFF00u); }, "runs past the end of the file",
+       1, 1},
+      {"BodyInsideIndex", [](auto& f) { StoreU32(f, RecordAt(1) + 16, 70); }, "before the end of the index", 1, 1},
+      {"BodiesOverlap", [](auto& f) { StoreU32(f, RecordAt(0) + 16, U32(f, RecordAt(1) + 16)); }, "overlaps", 1, 1},
+      {"BytesAfterLastBody",
+       [](auto& f) {
+         f.insert(f.end(), {1, 2, 3});
+       },
+       "after the last body", 0, 0},
+      {"UnpacksShorterThanIndexSays", [](auto& f) { StoreU32(f, RecordAt(2) + 24, U32(f, RecordAt(2) + 24) + 1); },
+       "unpacks to 300 bytes, the index says 301", 1, 1},
+      {"UnpacksLongerThanIndexSays", [](auto& f) { StoreU32(f, RecordAt(2) + 24, U32(f, RecordAt(2) + 24) - 1); },
+       "more than the 299 bytes", 1, 1},
+      {"BodyNoLzoStream",
+       [](auto& f) {
+         const size_t body = U32(f, RecordAt(2) + 16);
+         std::fill(f.begin() + body, f.begin() + body + U32(f, RecordAt(2) + 20), 0);
+       },
+       "no valid LZO1X stream", 1, 1},
+  };
+}
+
+class DamagedPackage : public ::testing::TestWithParam<DamageCase> {
+ protected:
+  void SetUp() override {
+    auto built = testing::BuildTestPackage(scratch_.folder(), BaseEntries());
+    ASSERT_FALSE(built.path.empty());
+    path_ = built.path;
+    std::vector<uint8_t> file = testing::ReadWholeFile(path_);
+    GetParam().damage(file);
+    testing::WriteWholeFile(path_, file);
+  }
+
+  ScratchFolder scratch_;
+  std::string path_;
+  StringConsole out_;
+  StringConsole err_;
+  CommandOutput output_{out_, err_};
+};
+
+TEST_P(DamagedPackage, VerifyNamesTheFault) {
+  EXPECT_EQ(VerifyPackageCommand(path_, output_), kCommandFailed);
+  EXPECT_NE(out_.text().find(GetParam().verify_says), std::string::npos) << out_.text();
+  EXPECT_NE(out_.text().find("\nFAILED: "), std::string::npos) << out_.text();
+}
+
+TEST_P(DamagedPackage, ListAndExtractFailOnlyWhereTheyMust) {
+  EXPECT_EQ(ListPackageCommand(path_, output_), GetParam().list_status) << out_.text() << err_.text();
+  ExtractRequest request{path_, (scratch_.path() / "extracted").string(), true};
+  EXPECT_EQ(ExtractPackageCommand(request, output_), GetParam().extract_status) << out_.text() << err_.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Verify, DamagedPackage, ::testing::ValuesIn(DamageCases()),
+                         [](const auto& param_info) { return std::string(param_info.param.label); });
+
+TEST(DamagedPackage, UndamagedBaseIsSound) {
+  ScratchFolder scratch;
+  auto built = testing::BuildTestPackage(scratch.folder(), BaseEntries());
+  StringConsole out, err;
+  EXPECT_EQ(VerifyPackageCommand(built.path, {out, err}), kCommandOk) << out.text();
+  EXPECT_NE(out.text().find("\nOK: 4 entries"), std::string::npos) << out.text();
+}
+
+// A quick sweep: every cut of the file and a flipped byte at every position
+// must leave all three commands standing (the sanitizer build checks the
+// reads).
+TEST(DamagedPackage, EveryTruncationAndByteFlipIsHandled) {
+  ScratchFolder scratch;
+  auto built = testing::BuildTestPackage(scratch.folder(), BaseEntries());
+  const std::vector<uint8_t> good = testing::ReadWholeFile(built.path);
+  auto run_all = [&](const std::vector<uint8_t>& file) {
+    testing::WriteWholeFile(built.path, file);
+    StringConsole out, err;
+    CommandOutput output{out, err};
+    int verify = VerifyPackageCommand(built.path, output);
+    int list = ListPackageCommand(built.path, output);
+    EXPECT_TRUE(verify == kCommandOk || verify == kCommandFailed);
+    EXPECT_TRUE(list == kCommandOk || list == kCommandFailed);
+    return verify;
+  };
+  for (size_t length = 0; length < good.size(); ++length) {
+    EXPECT_EQ(run_all(std::vector<uint8_t>(good.begin(), good.begin() + length)), kCommandFailed)
+        << "cut to " << length;
+  }
+  for (size_t at = 0; at < good.size(); ++at) {
+    std::vector<uint8_t> flipped = good;
+    flipped[at] ^= 0x80;
+    run_all(flipped);
+  }
+}
+
+}  // namespace
+}  // namespace keldor

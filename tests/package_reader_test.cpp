@@ -1,0 +1,123 @@
+// The package reader and verify against the builder: whatever the builder
+// writes, the reader gives back record for record and byte for byte, and
+// verify finds nothing to complain about.
+#include "package/package_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "package/package_verifier.h"
+#include "support/package_files.h"
+
+namespace keldor {
+namespace {
+
+using testing::BuildTestPackage;
+using testing::ScratchFolder;
+using testing::TestEntry;
+
+std::vector<uint8_t> Bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+std::vector<uint8_t> RandomBytes(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> bytes(size);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+struct BuilderCase {
+  const char* label;
+  std::vector<TestEntry> entries;
+};
+
+std::vector<BuilderCase> BuilderCases() {
+  return {
+      {"Empty", {}},
+      {"OneEntry", {{"a.txt", Bytes("hello hello hello")}}},
+      // Bodies stand in adding order, the index in name order.
+      {"TwoOutOfOrder", {{"b.txt", Bytes("0123456789")}, {"A.TXT", Bytes("abcdefghijklmnopqrst")}}},
+      {"EqualNamesKeepAddingOrder", {{"same", Bytes("first")}, {"SAME", Bytes("second")}, {"Same", {}}}},
+      {"NamesCutAndSorted",
+       {{"exactly15bytes.", Bytes("x")},
+        {"sixteen_bytes.ab", Bytes("y")},
+        {"AB", Bytes("z")},
+        {"ABC", {}},
+        {"A.B", {}},
+        {"A0", {}},
+        {"Z", {}},
+        {"_", {}},
+        {"\x83\x63\x83\x5C", Bytes("katakana")}}},
+      {"EmptyData", {{"EMPTY", {}}}},
+      // Incompressible data, and data that grows far past the copy block when unpacked.
+      {"LargeBodies", {{"NOISE.BIN", RandomBytes(70000, 7)}, {"ZEROS.BIN", std::vector<uint8_t>(3'000'000, 0)}}},
+  };
+}
+
+class PackageRoundTrip : public ::testing::TestWithParam<BuilderCase> {};
+
+TEST_P(PackageRoundTrip, ReaderGivesBackWhatTheBuilderWrote) {
+  ScratchFolder scratch;
+  auto built = BuildTestPackage(scratch.folder(), GetParam().entries);
+  ASSERT_FALSE(built.path.empty());
+
+  auto opened = PackageFile::Open(built.path);
+  ASSERT_TRUE(opened.package) << opened.error;
+  PackageFile& package = *opened.package;
+  const PackageIndex& index = package.index();
+
+  PackageHeader expected_header = testing::TestHeader();
+  expected_header.entry_count = static_cast<int16_t>(GetParam().entries.size());
+  EXPECT_EQ(index.header.Serialize(), expected_header.Serialize());
+
+  ASSERT_EQ(index.entries.size(), built.index.size());
+  for (size_t i = 0; i < index.entries.size(); ++i) {
+    EXPECT_EQ(index.entries[i].Serialize(), built.index[i].Serialize()) << "record " << i;
+  }
+
+  // The bodies stand in adding order, so the records sorted by offset name
+  // the entries in the order they were added.
+  std::vector<PackageEntry> by_offset = index.entries;
+  std::stable_sort(by_offset.begin(), by_offset.end(),
+                   [](const PackageEntry& a, const PackageEntry& b) { return a.offset < b.offset; });
+  for (size_t k = 0; k < by_offset.size(); ++k) {
+    UnpackedBody body = package.Unpack(by_offset[k]);
+    ASSERT_EQ(body.status, UnpackStatus::kOk) << body.problem;
+    EXPECT_EQ(body.data, GetParam().entries[k].data) << "entry added as " << GetParam().entries[k].name;
+  }
+
+  EXPECT_EQ(VerifyPackage(package), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Builder, PackageRoundTrip, ::testing::ValuesIn(BuilderCases()),
+                         [](const auto& param_info) { return std::string(param_info.param.label); });
+
+TEST(PackageIndex, ParsesFromBytesAlone) {
+  ScratchFolder scratch;
+  auto built = BuildTestPackage(scratch.folder(), {{"b.txt", Bytes("0123456789")}, {"A.TXT", Bytes("x")}});
+  std::vector<uint8_t> file = testing::ReadWholeFile(built.path);
+
+  PackageIndexResult parsed = ParsePackageIndex(file, file.size());
+  ASSERT_TRUE(parsed.index) << parsed.error;
+  EXPECT_EQ(parsed.index->bodies_start(), 128u);
+  EXPECT_EQ(parsed.index->entries[0].name_text(), "A.TXT");
+  EXPECT_EQ(parsed.index->entries[1].offset, 128u);
+
+  // Only the first 64 + 32 x count bytes are needed; fewer are refused.
+  EXPECT_TRUE(ParsePackageIndex(std::span(file).first(128), file.size()).index);
+  EXPECT_FALSE(ParsePackageIndex(std::span(file).first(127), file.size()).index);
+}
+
+TEST(UnpackBody, RefusesSizesNoBodyCouldReach) {
+  // An unpacked_size far beyond what LZO1X can expand a body to is refused
+  // before memory is reserved for it.
+  std::vector<uint8_t> tiny{0x11, 0x00, 0x00};  // LZO1X end of stream alone
+  EXPECT_EQ(UnpackBody(tiny, 0).status, UnpackStatus::kOk);
+  UnpackedBody huge = UnpackBody(tiny, 0xFFFFFFFFu);
+  EXPECT_EQ(huge.status, UnpackStatus::kWrongSize);
+  EXPECT_NE(huge.problem.find("cannot unpack"), std::string::npos) << huge.problem;
+}
+
+}  // namespace
+}  // namespace keldor

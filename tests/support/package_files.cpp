@@ -1,0 +1,87 @@
+#include "support/package_files.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "package/package_builder.h"
+#include "platform/byte_reader.h"
+#include "support/fake_platform.h"
+
+namespace keldor::testing {
+
+ScratchFolder::ScratchFolder() {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  do {
+    path_ = std::filesystem::temp_directory_path() / ("keldor-test-" + std::to_string(random()));
+  } while (!std::filesystem::create_directory(path_));
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ScratchFolder::folder() const { return path_.string() + "/"; }
+
+PackageHeader TestHeader(const std::string& title) {
+  PackageHeader header = PackageHeader::WithMagic();
+  header.RUNVERS = 1601;
+  header.CmpVer = kCmpVer;
+  header.GRPBITS = 16;
+  header.MSKBITS = 8;
+  std::copy(title.begin(), title.begin() + std::min(title.size(), kTitleField - 1), header.TITLESTR.begin());
+  return header;
+}
+
+BuiltPackage BuildTestPackage(const std::string& folder, const std::vector<TestEntry>& entries, const std::string& name,
+                              PackageHeader header) {
+  StringConsole console;
+  PackageBuilder builder(console);
+  if (!builder.Open(folder)) return {};
+  for (const TestEntry& entry : entries) builder.AddEntry(entry.name, entry.data);
+  BuiltPackage built{folder + name, {}};
+  if (!builder.Finish(built.path, header)) return {};
+  built.index = builder.entries();
+  return built;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> MakeReducedImage(uint32_t full_width, uint32_t full_height,
+                                      const std::function<uint16_t(uint32_t, uint32_t)>& colour, bool has_mask,
+                                      const std::function<uint8_t(uint32_t, uint32_t)>& mask) {
+  const uint32_t width = full_width >> 1;
+  const uint32_t height = full_height >> 1;
+  std::vector<uint8_t> image(32, 0);
+  const char magic[] = "PDT10";
+  std::copy(magic, magic + sizeof magic, image.begin());
+  StoreU32(image, 8, 0x10000);  // file size field of a PDT header; carried, never read
+  StoreU32(image, 12, full_width);
+  StoreU32(image, 16, full_height);
+  StoreU32(image, 28, has_mask ? 32 + 3 * full_width * full_height : 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      uint16_t word = colour(x, y);
+      image.push_back(static_cast<uint8_t>(word));
+      image.push_back(static_cast<uint8_t>(word >> 8));
+    }
+  }
+  if (has_mask) {
+    for (uint32_t y = 0; y < height; ++y) {
+      for (uint32_t x = 0; x < width; ++x) image.push_back(mask ? mask(x, y) : uint8_t{255});
+    }
+  }
+  return image;
+}
+
+}  // namespace keldor::testing
