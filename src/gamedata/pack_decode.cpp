@@ -1,6 +1,7 @@
 #include "gamedata/pack_decode.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "gamedata/reader_context.h"
 #include "platform/byte_reader.h"
@@ -16,6 +17,9 @@ constexpr uint64_t kPlausibilitySlack = 4096;
 // What one whole group can take from the stream and give to the output.
 constexpr size_t kGroupMaxInput = 1 + 2 * kItemsPerGroup;
 constexpr size_t kGroupMaxOutput = kPackMaxCount * kItemsPerGroup;
+constexpr size_t kCopyStep = 8;
+constexpr size_t kCopyAhead = 2 * kCopyStep;
+static_assert(kPackMaxCount <= kCopyAhead + 1);
 
 // The decoder's position in one stream. The packed size is a position too:
 // the budget left before an item is packed_end - in, so "budget used up"
@@ -32,11 +36,13 @@ class StreamDecoder {
   void Run() {
     while (out_ < out_size_) {
       if (bits_left_ == 0 && WholeGroupFits()) {
-        if (!DecodeWholeGroup()) return;
+        if (!DecodeWholeGroup()) break;
       } else if (!DecodeOneItem()) {
-        return;
+        break;
       }
     }
+    // What CopyBackAhead wrote past the last item: the stream left it unwritten.
+    if (out_ < out_size_) std::memset(out_data_ + out_, 0, std::min(kCopyAhead, out_size_ - out_));
   }
 
  private:
@@ -48,6 +54,12 @@ class StreamDecoder {
 
   bool DecodeWholeGroup() {
     unsigned flags = in_data_[in_++];
+    if (flags == 0xFF) {  // eight literals, common in data that packs badly
+      std::memcpy(out_data_ + out_, in_data_ + in_, kItemsPerGroup);
+      in_ += kItemsPerGroup;
+      out_ += kItemsPerGroup;
+      return true;
+    }
     for (size_t item = 0; item < kItemsPerGroup; ++item, flags <<= 1) {
       if (flags & 0x80) {
         out_data_[out_++] = in_data_[in_++];
@@ -58,7 +70,7 @@ class StreamDecoder {
       size_t distance = (t >> 4) + 1;
       size_t count = (t & 0x0F) + 2;
       if (distance > out_) return false;
-      CopyBack(distance, count);
+      CopyBackAhead(distance, count);
     }
     return true;
   }
@@ -89,13 +101,43 @@ class StreamDecoder {
     return true;
   }
 
-  // Byte by byte: when the distance is below the count, the bytes written
-  // here are read again further on. The caller keeps the count within the
-  // output and the distance within what is written.
+  // When the distance is below the count, the bytes written here are read
+  // again further on, so the copy goes forward in steps no longer than the
+  // distance: 8 bytes at a time when the distance allows, else byte by byte.
+  // The caller keeps the count within the output and the distance within
+  // what is written; nothing is written past the count.
   void CopyBack(size_t distance, size_t count) {
     uint8_t* to = out_data_ + out_;
     const uint8_t* from = to - distance;
-    for (size_t i = 0; i < count; ++i) to[i] = from[i];
+    size_t i = 0;
+    if (distance >= kCopyStep) {
+      for (; i + kCopyStep <= count; i += kCopyStep) std::memcpy(to + i, from + i, kCopyStep);
+    } else if (distance == 1) {
+      std::memset(to, *from, count);
+      i = count;
+    }
+    for (; i < count; ++i) to[i] = from[i];
+    out_ += count;
+  }
+
+  // CopyBack for the fast path, in fixed blocks, so it may write up to
+  // kCopyAhead bytes from the cursor whatever the count: the bytes past the
+  // count are a forward continuation of the copy, overwritten by the items
+  // that follow and cleared when the stream ends. A whole group leaves at
+  // least kPackMaxCount bytes of room for each of its items.
+  void CopyBackAhead(size_t distance, size_t count) {
+    uint8_t* to = out_data_ + out_;
+    const uint8_t* from = to - distance;
+    if (distance >= 2 * kCopyStep) {
+      std::memcpy(to, from, 2 * kCopyStep);
+    } else if (distance >= kCopyStep) {
+      std::memcpy(to, from, kCopyStep);
+      std::memcpy(to + kCopyStep, from + kCopyStep, kCopyStep);
+    } else {
+      CopyBack(distance, count);
+      return;
+    }
+    if (count > 2 * kCopyStep) to[2 * kCopyStep] = from[2 * kCopyStep];
     out_ += count;
   }
 
