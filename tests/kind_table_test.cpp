@@ -60,7 +60,7 @@ TEST(KindTable, RunConvertsEveryKindOfGameData) {
   EXPECT_EQ(text.substr(first), "Converting " + game + "dat\\seen.txt (NORM)\n  Add 'seen.txt'\n\n" +
                                     "Converting " + game + "wav\\*.wav (NORD)\n  Add 'A.WAV'\n  Add 'b.wav'\n\n" +
                                     "Converting " + game + "arc.pak (PACL)\n  Add 'SE01.WAV'\n\n" +
-                                    "Converting " + game + "DAT\\CGMODE.DAT (CGMF)\n  Add 'CGMODE.DAT'\n\n" +
+                                    "Converting " + game + "dat\\cgmode.dat (CGMF)\n  Add 'CGMODE.DAT'\n\n" +
                                     FormatText(messages::kFinishedFormat, "READERS.PAK"));
 
   auto package = testing::ReadPackageForTests(temp.path() + "Readers/READERS.PAK");
