@@ -44,7 +44,9 @@ Bytes DirectReduction(const Bytes& file, PdtPicture picture, ImageMode mode) {
       }
     }
   }
-  auto pixel = [&](size_t x, size_t y, size_t channel) -> unsigned { return picture.pixels[3 * (y * w + x) + channel]; };
+  auto pixel = [&](size_t x, size_t y, size_t channel) -> unsigned {
+    return picture.pixels[3 * (y * w + x) + channel];
+  };
   auto mask = [&](size_t x, size_t y) -> unsigned { return picture.mask[y * w + x]; };
   for (size_t y = 0; y < h / 2; ++y) {
     for (size_t x = 0; x < w / 2; ++x) {
@@ -52,7 +54,8 @@ Bytes DirectReduction(const Bytes& file, PdtPicture picture, ImageMode mode) {
       for (size_t ch = 0; ch < 3; ++ch) {
         bgr[ch] = mode == ImageMode::ColKey ? pixel(2 * x, 2 * y, ch)
                                             : (pixel(2 * x, 2 * y, ch) + pixel(2 * x + 1, 2 * y, ch) +
-                                               pixel(2 * x, 2 * y + 1, ch) + pixel(2 * x + 1, 2 * y + 1, ch)) / 4;
+                                               pixel(2 * x, 2 * y + 1, ch) + pixel(2 * x + 1, 2 * y + 1, ch)) /
+                                                  4;
       }
       const unsigned word = (bgr[2] >> 3) << 11 | (bgr[1] >> 2) << 5 | bgr[0] >> 3;
       out.push_back(static_cast<uint8_t>(word));
@@ -96,13 +99,12 @@ TEST_P(ConvertRoundTrip, MatchesTheDirectReduction) {
   EXPECT_EQ(console.text(), mode == ImageMode::Grdat ? messages::kGrdatLine : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(FormsMasksModes, ConvertRoundTrip,
-                         ::testing::Combine(::testing::Bool(), ::testing::Bool(),
-                                            ::testing::Values(ImageMode::Normal, ImageMode::Grdat, ImageMode::ColKey),
-                                            ::testing::Values(std::pair<uint32_t, uint32_t>{64, 48},
-                                                              std::pair<uint32_t, uint32_t>{33, 17},
-                                                              std::pair<uint32_t, uint32_t>{5, 3},
-                                                              std::pair<uint32_t, uint32_t>{1, 6})));
+INSTANTIATE_TEST_SUITE_P(
+    FormsMasksModes, ConvertRoundTrip,
+    ::testing::Combine(::testing::Bool(), ::testing::Bool(),
+                       ::testing::Values(ImageMode::Normal, ImageMode::Grdat, ImageMode::ColKey),
+                       ::testing::Values(std::pair<uint32_t, uint32_t>{64, 48}, std::pair<uint32_t, uint32_t>{33, 17},
+                                         std::pair<uint32_t, uint32_t>{5, 3}, std::pair<uint32_t, uint32_t>{1, 6})));
 
 PdtPicture Picture(uint32_t width, uint32_t height, const Bytes& pixels, const Bytes& mask = {}) {
   return PdtPicture{width, height, pixels, mask};
@@ -137,8 +139,8 @@ TEST(ConvertPdt, AveragesRoundDownAndColKeyTakesTheFirstPixel) {
 TEST(ConvertPdt, Rgb565WordsAreStoredLowByteFirst) {
   EXPECT_EQ(Rgb565(255, 255, 255), 0xFFFF);
   EXPECT_EQ(Rgb565(0, 0, 255), 0xF800);
-  const Bytes red = Convert(EncodePdtPalette(Picture(2, 2, {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255})),
-                            ImageMode::Normal);
+  const Bytes red =
+      Convert(EncodePdtPalette(Picture(2, 2, {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255})), ImageMode::Normal);
   EXPECT_EQ(Bytes(red.begin() + 32, red.end()), (Bytes{0x00, 0xF8}));
 }
 

@@ -59,7 +59,8 @@ class PdtRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(PdtRoundTrip, DecodesWhatTheEncoderWrote) {
   const RoundTripCase& c = GetParam();
-  const PdtPicture picture = MakeSamplePicture(c.width, c.height, c.width * 31 + c.height, c.with_mask, c.palette ? 200 : 0);
+  const PdtPicture picture =
+      MakeSamplePicture(c.width, c.height, c.width * 31 + c.height, c.with_mask, c.palette ? 200 : 0);
   const Bytes file = c.palette ? EncodePdtPalette(picture) : EncodePdt24(picture);
 
   const PdtImage image = Decode(file);
@@ -178,12 +179,17 @@ TEST(DecodePdt, DamagedStreamsStopAndLeaveZeros) {
     Bytes pixels;
   };
   const Case cases[] = {
-      {"reference before the output start", Concat(PdtHeader(false, 3, 1, 0), {0xA0, 1, 2, 3, 0x10, 0x00, 4, 5, 6}),
+      {"reference before the output start",
+       Concat(PdtHeader(false, 3, 1, 0), {0xA0, 1, 2, 3, 0x10, 0x00, 4, 5, 6}),
        {1, 2, 3, 0, 0, 0, 0, 0, 0}},
-      {"distance table entry 0", Concat(PaletteFileStart(3, 1, 0, {0}), {0xA0, 4, 0x00, 9}), {4, 5, 6, 0, 0, 0, 0, 0, 0}},
-      {"distance table entry past what is written", Concat(PaletteFileStart(3, 1, 0, {2}), {0xA0, 4, 0x00, 9}),
+      {"distance table entry 0",
+       Concat(PaletteFileStart(3, 1, 0, {0}), {0xA0, 4, 0x00, 9}),
        {4, 5, 6, 0, 0, 0, 0, 0, 0}},
-      {"item cut by the end of the input", Concat(PdtHeader(false, 2, 1, 0), {0xC0, 1, 2, 3, 4, 5}),
+      {"distance table entry past what is written",
+       Concat(PaletteFileStart(3, 1, 0, {2}), {0xA0, 4, 0x00, 9}),
+       {4, 5, 6, 0, 0, 0, 0, 0, 0}},
+      {"item cut by the end of the input",
+       Concat(PdtHeader(false, 2, 1, 0), {0xC0, 1, 2, 3, 4, 5}),
        {1, 2, 3, 0, 0, 0}},
       {"mask offset inside the header", Concat(PdtHeader(false, 1, 1, 20), {0x80, 1, 2, 3}), {0, 0, 0}},
   };

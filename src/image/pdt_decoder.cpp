@@ -55,9 +55,7 @@ struct IndexStreamItems {
     out[1] = entry[1];
     out[2] = entry[2];
   }
-  BackReference Reference(const uint8_t* item) const {
-    return {distances[item[0] & 0x0Fu], (item[0] >> 4) + 2u};
-  }
+  BackReference Reference(const uint8_t* item) const { return {distances[item[0] & 0x0Fu], (item[0] >> 4) + 2u}; }
 };
 
 struct MaskStreamItems {

@@ -74,8 +74,8 @@ std::vector<uint8_t> PixelStream(std::span<const uint8_t> pixels, uint32_t width
     size_t best_distance = 0;
     size_t best_length = 0;
     auto seen = last_seen.find(PixelKey(pixels, position));
-    const std::array<size_t, 6> candidates = {1, 2, width - 1u, width, width + 1u,
-                                              seen == last_seen.end() ? 0 : position - seen->second};
+    const std::array<size_t, 6> candidates = {1,     2,          width - 1u,
+                                              width, width + 1u, seen == last_seen.end() ? 0 : position - seen->second};
     for (size_t distance : candidates) {
       if (distance == 0 || distance > position || distance > kMaxDistance) continue;
       const size_t length = MatchLength(pixels, kPixel, position, distance, kMaxCount);
@@ -193,7 +193,8 @@ std::vector<uint8_t> EncodePdtPalette(const PdtPicture& picture) {
   }
 
   const size_t w = std::max<size_t>(picture.width, 3);
-  const std::array<size_t, 16> distances = {1, 2, 3, 4, 6, 8, 16, 32, w - 2, w - 1, w, w + 1, w + 2, 2 * w, 3 * w, 4 * w};
+  const std::array<size_t, 16> distances = {1,     2,     3, 4,     6,     8,     16,    32,
+                                            w - 2, w - 1, w, w + 1, w + 2, 2 * w, 3 * w, 4 * w};
   for (size_t j = 0; j < distances.size(); ++j) {
     StoreU32(file, kDistanceTableOffset + 4 * j, static_cast<uint32_t>(distances[j]));
   }
@@ -242,8 +243,8 @@ PdtPicture MakeSamplePicture(uint32_t width, uint32_t height, uint32_t seed, boo
   for (int i = 1; i < 6; ++i) {
     const uint32_t x0 = width ? random() % width : 0;
     const uint32_t y0 = height ? random() % height : 0;
-    rects.push_back({x0, y0, x0 + 1 + random() % (width / 3 + 1), y0 + 1 + random() % (height / 3 + 1),
-                     random(), i % 3 == 1});
+    rects.push_back(
+        {x0, y0, x0 + 1 + random() % (width / 3 + 1), y0 + 1 + random() % (height / 3 + 1), random(), i % 3 == 1});
   }
 
   for (uint32_t y = 0; y < height; ++y) {
