@@ -99,6 +99,19 @@ TEST(DecodePdt, MaskReferenceRepeatsOneByte) {
   EXPECT_EQ(image.mask, Bytes(6, 0x7B));
 }
 
+TEST(DecodePdt, OverlappingReferencesRepeatTheirPeriod) {
+  // Distinct bytes over one period, then references reaching back one period
+  // and running longer than it.
+  for (size_t period : {1, 2, 5, 16, 20, 100, 256}) {
+    SCOPED_TRACE(period);
+    Bytes mask(period + 700);
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<uint8_t>(i % period);
+    const Bytes file =
+        Concat(PdtHeader(false, static_cast<uint32_t>(mask.size()), 1, 32), testing::EncodeMaskStream(mask));
+    EXPECT_EQ(Decode(file).mask, mask);
+  }
+}
+
 TEST(DecodePdt, IndexReferenceTakesItsDistanceFromTheTable) {
   // Literal index 7, then 0x00: two pixels from the distance of entry 0
   // (1, the previous pixel). Byte 3 of palette entries is never copied.

@@ -67,6 +67,26 @@ struct MaskStreamItems {
   BackReference Reference(const uint8_t* item) const { return {item[1] + 1u, item[0] + 2u}; }
 };
 
+// Copies `length` bytes from `source` (before `dest`) to `dest` with the
+// result of a byte-by-byte copy in increasing order: where the two overlap,
+// bytes written by this copy are copied again, repeating the last
+// dest - source bytes. Runs of one byte and long periods go in blocks.
+inline void CopyForward(uint8_t* dest, const uint8_t* source, size_t length) {
+  const size_t period = static_cast<size_t>(dest - source);
+  if (period >= length) {
+    std::memcpy(dest, source, length);
+  } else if (period == 1) {
+    std::memset(dest, *source, length);
+  } else if (period >= 16) {
+    // Each block of one period lies wholly behind the bytes it is copied to.
+    for (size_t done = 0; done < length; done += period) {
+      std::memcpy(dest + done, source + done, std::min(period, length - done));
+    }
+  } else {
+    for (size_t i = 0; i < length; ++i) dest[i] = source[i];
+  }
+}
+
 // Decodes one flag-byte stream into the output, in one forward pass. The
 // stream ends when its budget is spent at the start of a step, when the
 // output is full, when an item would read past the end of the input, or at a
@@ -112,13 +132,7 @@ void DecodeFlagStream(std::span<const uint8_t> input, size_t start, int64_t budg
       const size_t length = std::min(reference.count * kUnit, out_size - write);
       uint8_t* dest = out + write;
       const uint8_t* source = dest - back;
-      if (back >= length) {
-        std::memcpy(dest, source, length);
-      } else {
-        // Overlapping: bytes written by this copy are copied again, which
-        // repeats the last `back` bytes.
-        for (size_t i = 0; i < length; ++i) dest[i] = source[i];
-      }
+      CopyForward(dest, source, length);
       write += length;
     }
     flags <<= 1;
