@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Builds KELDOR and converts the bundled sample game into out/.
+# Builds KELDOR (which also writes the sample game into build/sample/game),
+# converts the sample game into out/, lists the package and writes every
+# entry, with PNG previews of the pictures, into preview/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build.sh
-rm -rf out
-build/keldor convert sample/sample.kcf sample/game -o out
+rm -rf out preview
+build/keldor convert sample/sample.kcf build/sample/game -o out
+package="out/Sample Game/SAMPLE.PAK"
 echo
-echo "The package: $(ls out/*/*)"
+build/keldor list "$package"
+echo
+build/keldor extract "$package" preview --png >/dev/null
+echo "PNG previews of the pictures:"
+ls preview/*.png | sed 's/^/  /'
