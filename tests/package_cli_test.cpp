@@ -1,43 +1,23 @@
 // The built program as a user runs it: list, verify and extract on packages
 // our builder made, their output, and their exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <sstream>
 
 #include "package/package_format.h"
 #include "support/package_files.h"
+#include "support/program_run.h"
 
 namespace keldor {
 namespace {
 
 using testing::ScratchFolder;
 
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-ProgramRun RunKeldor(const ScratchFolder& scratch, const std::string& arguments) {
-  const auto out = scratch.path() / "stdout.txt";
-  const auto err = scratch.path() / "stderr.txt";
-  std::string command =
-      "LC_ALL=C " + Quote(KELDOR_BINARY) + " " + arguments + " >" + Quote(out.string()) + " 2>" + Quote(err.string());
-  int raw = std::system(command.c_str());
-  ProgramRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  auto text = [](const std::filesystem::path& path) {
-    auto bytes = testing::ReadWholeFile(path);
-    return std::string(bytes.begin(), bytes.end());
-  };
-  run.out = text(out);
-  run.err = text(err);
-  return run;
+testing::ProgramRun RunKeldor(const ScratchFolder& scratch, const std::string& arguments) {
+  return testing::RunProgram(KELDOR_BINARY, arguments, scratch.path());
 }
+
+std::string Quote(const std::string& text) { return testing::ShellQuote(text); }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -57,7 +37,7 @@ TEST(PackageCli, ListShowsTheHeaderAndEveryRecordAsTheBuilderWroteIt) {
       {{"zeta.txt", Text("last by name, first added")}, {"BG.PDT", picture}, {"alpha.dat", std::vector<uint8_t>(5000)}},
       "GAME.PAK", testing::TestHeader("List Test"));
 
-  ProgramRun run = RunKeldor(scratch, "list " + Quote(built.path));
+  testing::ProgramRun run = RunKeldor(scratch, "list " + Quote(built.path));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const auto lines = Lines(run.out);
@@ -110,7 +90,7 @@ TEST(PackageCli, ExitStatusSaysWhetherAllIsWell) {
       {"list " + Quote(scratch.folder() + "missing.pak"), 2},
   };
   for (const Case& c : cases) {
-    ProgramRun run = RunKeldor(scratch, c.arguments);
+    testing::ProgramRun run = RunKeldor(scratch, c.arguments);
     EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.out << run.err;
   }
 }
