@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "inspect/png_export.h"
 #include "package/package_format.h"
 #include "support/package_files.h"
 #include "support/program_run.h"
@@ -80,7 +81,8 @@ TEST(PackageCli, ExitStatusSaysWhetherAllIsWell) {
   };
   const Case cases[] = {
       {"verify " + good, 0},
-      {"extract " + good + " " + folder + " --png", 0},
+      {"extract " + good + " " + folder, 0},
+      {"extract " + good + " " + folder + " --png", PngExportAvailable() ? 0 : 2},
       {"verify " + Quote(garbage), 1},
       {"list " + Quote(garbage), 1},
       {"extract " + Quote(garbage) + " " + folder, 1},

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "inspect/package_commands.h"
+#include "inspect/png_export.h"
 #include "platform/byte_reader.h"
 #include "support/fake_platform.h"
 #include "support/package_files.h"
@@ -109,7 +110,7 @@ TEST_P(DamagedPackage, VerifyNamesTheFault) {
 
 TEST_P(DamagedPackage, ListAndExtractFailOnlyWhereTheyMust) {
   EXPECT_EQ(ListPackageCommand(path_, output_), GetParam().list_status) << out_.text() << err_.text();
-  ExtractRequest request{path_, (scratch_.path() / "extracted").string(), true};
+  ExtractRequest request{path_, (scratch_.path() / "extracted").string(), PngExportAvailable()};
   EXPECT_EQ(ExtractPackageCommand(request, output_), GetParam().extract_status) << out_.text() << err_.text();
 }
 
