@@ -136,11 +136,11 @@ TEST_F(PackageBuilderTest, RefusesEntriesBeyondWhatTheCountHolds) {
   PackageBuilder builder(console_);
   ASSERT_TRUE(builder.Open(folder_.slash()));
   for (size_t i = 0; i <= kMaxEntries; ++i) builder.AddEntry("e", {});
-  EXPECT_EQ(builder.entries().size(), kMaxEntries);
   EXPECT_TRUE(console_.text().ends_with("  Add 'e'\n  Skip 'e': a package holds at most 32767 entries\n"));
   PackageHeader header = PackageHeader::WithMagic();
   ASSERT_TRUE(builder.Finish(folder_.slash() + "big.pak", header));
   EXPECT_EQ(header.entry_count, 32767);
+  EXPECT_EQ(builder.entries().size(), kMaxEntries);
 }
 
 // Writes that fall short must never end as a package that looks complete.
@@ -174,6 +174,25 @@ TEST_F(PackageBuilderTest, FullDiskIsAFailure) {
     EXPECT_FALSE(builder.Finish(other.slash() + "out.pak", header));
     EXPECT_FALSE(std::filesystem::exists(other.path() / "out.pak"));
   }
+}
+
+// Worker threads must not change a byte: the same entries through the
+// calling thread alone give the same package.
+TEST_F(PackageBuilderTest, WorkersDoNotChangeThePackage) {
+  std::vector<Entry> entries;
+  for (int i = 0; i < 40; ++i) {
+    std::vector<uint8_t> data(static_cast<size_t>(i) * 997);
+    for (size_t j = 0; j < data.size(); ++j) data[j] = static_cast<uint8_t>((j * j + static_cast<size_t>(i)) >> 3);
+    entries.push_back({FormatText("entry%02d.bin", 39 - i), data});
+  }
+  std::vector<uint8_t> threaded = Build(entries);
+  PackageBuilder single(console_, 0);
+  ASSERT_TRUE(single.Open(folder_.slash()));
+  for (const Entry& entry : entries) single.AddEntry(entry.name, entry.data);
+  PackageHeader header = PackageHeader::WithMagic();
+  header.RUNVERS = 1601;
+  ASSERT_TRUE(single.Finish(folder_.slash() + "single.pak", header));
+  EXPECT_EQ(ReadFileBytes(folder_.path() / "single.pak"), threaded);
 }
 
 TEST(PackageBuilder, OpenFailsWithoutFolder) {
