@@ -1,11 +1,19 @@
 #include "run/kind_table.h"
 
+#include "gamedata/cgm_data.h"
+#include "gamedata/pacl_archive.h"
+#include "gamedata/plain_files.h"
+
 namespace keldor {
 
 std::vector<KindRow> MakeKindTable(ReaderContext& context, const ConversionSettings& settings) {
-  (void)context;
   (void)settings;
-  return {};
+  std::vector<KindRow> rows;
+  rows.push_back({"NORM", [&context](std::string& path) { ReadPlainFile(context, path); }});
+  rows.push_back({"NORD", [&context](std::string& path) { ReadFileSet(context, path); }});
+  rows.push_back({"PACL", [&context](std::string& path) { ReadPaclArchive(context, path); }});
+  rows.push_back({"CGMF", [&context](std::string& path) { ReadCgmData(context, path); }});
+  return rows;
 }
 
 }  // namespace keldor

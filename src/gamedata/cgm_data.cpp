@@ -1,0 +1,67 @@
+#include "gamedata/cgm_data.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "gamedata/cgm_scramble_table.h"
+#include "gamedata/entry_name.h"
+#include "gamedata/pack_decode.h"
+#include "package/upper_ascii.h"
+#include "platform/byte_reader.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+
+namespace keldor {
+
+namespace {
+
+void Descramble(std::span<uint8_t> body) {
+  for (size_t j = 0; j < body.size(); ++j) body[j] ^= kCgmScrambleTable[j & 0xFF];
+}
+
+}  // namespace
+
+void ReadCgmData(ReaderContext& context, std::string& path) {
+  std::optional<InputFile> file = OpenInputFile(path);
+  if (!file) return;
+  UpperAscii(path);
+  const std::string name(EntryNameOf(path));
+
+  std::optional<std::vector<uint8_t>> contents = TryAllocate(file->size());
+  if (!contents) {
+    context.console.Write(messages::kCouldNotAllocate);
+    return;
+  }
+  file->ReadAt(0, *contents);
+  if (!ByteReader(*contents).HasBytesAt(0, kCgmMagic)) return;
+  if (contents->size() <= kCgmHeaderSize) {
+    Warn(context.console, FormatText("Skip '%s': no body behind its %zu-byte header", name.c_str(), kCgmHeaderSize));
+    return;
+  }
+
+  std::span<uint8_t> body = std::span<uint8_t>(*contents).subspan(kCgmHeaderSize);
+  Descramble(body);
+  std::optional<PackHeader> header = ReadPackHeader(body);
+  if (!header) {
+    Warn(context.console, FormatText("Skip '%s': its body is not PACK data", name.c_str()));
+    return;
+  }
+  if (!PackSizeIsPlausible(*header, body.size())) {
+    Warn(context.console, FormatText("Skip '%s': its PACK header claims %u bytes, more than its %zu bytes can hold",
+                                     name.c_str(), header->unpacked_size, body.size()));
+    return;
+  }
+
+  // Decoded straight behind the header, so the entry is one buffer of its final length.
+  std::optional<std::vector<uint8_t>> entry = TryAllocate(kCgmHeaderSize + size_t{header->unpacked_size});
+  if (!entry) {
+    context.console.Write(messages::kCouldNotAllocate);
+    return;
+  }
+  std::copy_n(contents->begin(), kCgmHeaderSize, entry->begin());
+  PackDecodeInto(body, *header, std::span<uint8_t>(*entry).subspan(kCgmHeaderSize));
+  contents.reset();
+  context.package.AddEntry(name, *entry);
+}
+
+}  // namespace keldor

@@ -1,0 +1,28 @@
+// The CG-mode data file (kind CGMF).
+//
+//   offset  size  field
+//   0       6     magic "CGMDT" and a zero byte
+//   6       26    not read; carried into the entry unchanged
+//   32      ...   body: PACK data, scrambled with kCgmScrambleTable
+//
+// Stored as one entry: the file's first 32 bytes as read, then the body
+// descrambled and decoded; the length is the unpacked size plus 32.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "gamedata/reader_context.h"
+
+namespace keldor {
+
+inline constexpr std::string_view kCgmMagic{"CGMDT\0", 6};
+inline constexpr size_t kCgmHeaderSize = 32;
+
+// Upper-cases the path in place and stores the file under the part after its
+// last separator. A file that cannot be opened or lacks the magic is passed
+// over without a message; one whose body is no usable PACK data stores
+// nothing and prints one warning line.
+void ReadCgmData(ReaderContext& context, std::string& path);
+
+}  // namespace keldor

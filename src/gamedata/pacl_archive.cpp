@@ -1,0 +1,110 @@
+#include "gamedata/pacl_archive.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "gamedata/entry_name.h"
+#include "gamedata/pack_decode.h"
+#include "package/upper_ascii.h"
+#include "platform/byte_reader.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+
+namespace keldor {
+
+namespace {
+
+struct MemberRecord {
+  std::array<uint8_t, kPaclNameField> name_field{};
+  uint32_t offset = 0;
+  uint32_t size = 0;
+
+  std::string_view name() const {
+    std::string_view field(reinterpret_cast<const char*>(name_field.data()), name_field.size());
+    return field.substr(0, field.find('\0'));
+  }
+};
+
+// The record, with its name upper-cased, or none when the file ends before it.
+std::optional<MemberRecord> ReadRecord(InputFile& file, uint64_t record_offset) {
+  std::array<uint8_t, kPaclRecordSize> bytes{};
+  if (file.ReadAt(record_offset, bytes) != bytes.size()) return std::nullopt;
+  MemberRecord record;
+  std::copy_n(bytes.begin(), kPaclNameField, record.name_field.begin());
+  // Confined to the field: a name without a zero byte is 16 bytes long and
+  // the offset behind it stays as the file has it.
+  UpperAscii(std::span<uint8_t>(record.name_field));
+  ByteReader reader(bytes);
+  record.offset = *reader.U32At(kPaclMemberOffsetOffset);
+  record.size = *reader.U32At(kPaclMemberSizeOffset);
+  return record;
+}
+
+// The member's data after PackDecode, or none when memory failed (the message
+// is printed). PACK data that claim an impossible size stay as read.
+std::optional<std::vector<uint8_t>> UnpackMember(ReaderContext& context, std::string_view name,
+                                                 std::vector<uint8_t> data) {
+  std::optional<PackHeader> header = ReadPackHeader(data);
+  if (!header) return data;
+  if (!PackSizeIsPlausible(*header, data.size())) {
+    Warn(context.console,
+         FormatText("Store '%s' as read: its PACK header claims %u bytes, more than its %zu bytes can hold",
+                    std::string(name).c_str(), header->unpacked_size, data.size()));
+    return data;
+  }
+  std::optional<std::vector<uint8_t>> decoded = TryAllocate(header->unpacked_size);
+  if (!decoded) {
+    context.console.Write(messages::kCouldNotAllocate);
+    return std::nullopt;
+  }
+  PackDecodeInto(data, *header, *decoded);
+  return decoded;
+}
+
+}  // namespace
+
+void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMemberHandler& on_member) {
+  std::optional<InputFile> file = OpenInputFile(path);
+  if (!file) return;
+  std::array<uint8_t, kPaclHeaderSize> header{};
+  file->ReadAt(0, header);
+  ByteReader header_reader(header);
+  if (!header_reader.HasBytesAt(0, kPaclMagic)) return;
+  const int32_t count = static_cast<int32_t>(*header_reader.U32At(kPaclCountOffset));
+  if (count <= 0) return;
+
+  const std::string archive_name(EntryNameOf(path));
+  for (int32_t i = 0; i < count; ++i) {
+    std::optional<MemberRecord> record =
+        ReadRecord(*file, kPaclHeaderSize + kPaclRecordSize * static_cast<uint64_t>(i));
+    if (!record) {
+      Warn(context.console, FormatText("'%s' ends before member record %d of %d: the rest are left out",
+                                       archive_name.c_str(), i + 1, count));
+      return;
+    }
+    const std::string name(record->name());
+    // Never store bytes the file does not hold. A member of size 0 reads nothing.
+    if (record->size > 0 && uint64_t{record->offset} + record->size > file->size()) {
+      Warn(context.console, FormatText("Skip '%s': its %u bytes at offset %u run past the end of '%s'", name.c_str(),
+                                       record->size, record->offset, archive_name.c_str()));
+      continue;
+    }
+    std::optional<std::vector<uint8_t>> data = TryAllocate(record->size);
+    if (!data) {
+      context.console.Write(messages::kCouldNotAllocate);
+      continue;
+    }
+    file->ReadAt(record->offset, *data);
+    data = UnpackMember(context, name, std::move(*data));
+    if (data) on_member(name, std::move(*data));
+  }
+}
+
+void ReadPaclArchive(ReaderContext& context, std::string_view path) {
+  WalkPaclArchive(context, path, [&context](std::string_view name, std::vector<uint8_t> data) {
+    context.package.AddEntry(name, data);
+  });
+}
+
+}  // namespace keldor

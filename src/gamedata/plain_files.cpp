@@ -1,0 +1,32 @@
+#include "gamedata/plain_files.h"
+
+#include <string>
+
+#include "gamedata/entry_name.h"
+#include "gamedata/file_scan.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+
+namespace keldor {
+
+void ReadPlainFile(ReaderContext& context, std::string_view path) {
+  std::optional<InputFile> file = OpenInputFile(path);
+  if (!file) return;
+  std::optional<std::vector<uint8_t>> contents = TryAllocate(file->size());
+  if (!contents) {
+    context.console.Write(messages::kCouldNotAllocate);
+    return;
+  }
+  // A short read leaves zeros: the length stored is always the file's size.
+  file->ReadAt(0, *contents);
+  context.package.AddEntry(EntryNameOf(path), *contents);
+}
+
+void ReadFileSet(ReaderContext& context, std::string_view pattern) {
+  const std::string folder(FolderPartOf(pattern));
+  for (std::optional<std::string> name = FileScanFirst(pattern); name; name = FileScanNext()) {
+    ReadPlainFile(context, folder + *name);
+  }
+}
+
+}  // namespace keldor

@@ -1,0 +1,107 @@
+#include "gamedata/plain_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gamedata/file_scan.h"
+#include "support/reader_harness.h"
+
+namespace keldor {
+namespace {
+
+using testing::ReaderHarness;
+using Bytes = std::vector<uint8_t>;
+using Stored = std::vector<std::pair<std::string, std::string>>;
+
+Stored EntriesOf(const testing::PackageForTests& package) {
+  Stored stored;
+  for (const auto& entry : package.entries)
+    stored.emplace_back(entry.name, std::string(entry.data.begin(), entry.data.end()));
+  return stored;
+}
+
+TEST(ReadPlainFile, StoresTheFileUnderTheNameTheSettingsGive) {
+  ReaderHarness h;
+  h.WriteGameFile("Dat/Seen.TXT", "scenario text");
+  h.WriteGameFile("empty.bin", "");
+  h.WriteGameFile("a_file_name_longer_than_15.dat", "long");
+
+  ReadPlainFile(h.context, h.game() + "dat\\seen.txt");  // found without regard to case
+  ReadPlainFile(h.context, h.game() + "EMPTY.BIN");
+  ReadPlainFile(h.context, h.game() + "a_file_name_longer_than_15.dat");
+  ReadPlainFile(h.context, h.game() + "missing.txt");   // passed over silently
+  ReadPlainFile(h.context, h.game() + "Dat/seen.txt");  // the same file twice is stored twice
+
+  EXPECT_EQ(h.console.text(),
+            "  Add 'seen.txt'\n"
+            "  Add 'EMPTY.BIN'\n"
+            "  Add 'a_file_name_longer_than_15.dat'\n"
+            "  Add 'seen.txt'\n");
+  EXPECT_EQ(EntriesOf(h.Finish()), (Stored{{"A_FILE_NAME_LON", "long"},
+                                           {"EMPTY.BIN", ""},
+                                           {"SEEN.TXT", "scenario text"},
+                                           {"SEEN.TXT", "scenario text"}}));
+}
+
+class FileSetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h.WriteGameFile("Wav/b.wav", "b");
+    h.WriteGameFile("Wav/A.WAV", "A");
+    h.WriteGameFile("Wav/c.Wav", "c");
+    h.WriteGameFile("Wav/.hidden.wav", "hidden");
+    h.WriteGameFile("Wav/readme.txt", "not a wave");
+    h.WriteGameFile("Wav/sub.wav/inner.wav", "inside a folder that matches");
+    h.WriteGameFile("Wav/Sub/x.dat", "x");
+  }
+
+  std::string Read(const std::string& pattern) {
+    h.console.Clear();
+    ReadFileSet(h.context, h.game() + pattern);
+    return h.console.text();
+  }
+
+  ReaderHarness h;
+};
+
+TEST_F(FileSetTest, StoresMatchingFilesInListingOrderUnderTheirNamesOnDisk) {
+  // Sorted by bytes with ASCII letters upper-cased; the folder "sub.wav"
+  // matches but is neither stored nor entered.
+  EXPECT_EQ(Read("wav\\*.WAV"), "  Add '.hidden.wav'\n  Add 'A.WAV'\n  Add 'b.wav'\n  Add 'c.Wav'\n");
+  EXPECT_EQ(Read("WAV\\?.wav"), "  Add 'A.WAV'\n  Add 'b.wav'\n  Add 'c.Wav'\n");
+  EXPECT_EQ(Read("wav\\sub\\*.dat"), "  Add 'x.dat'\n");
+  EXPECT_EQ(Read("wav/Sub/X.*"), "  Add 'x.dat'\n");
+  EXPECT_EQ(Read("Wav\\readme.txt"), "  Add 'readme.txt'\n");
+  EXPECT_EQ(EntriesOf(h.Finish()), (Stored{{".HIDDEN.WAV", "hidden"},
+                                           {"A.WAV", "A"},
+                                           {"A.WAV", "A"},
+                                           {"B.WAV", "b"},
+                                           {"B.WAV", "b"},
+                                           {"C.WAV", "c"},
+                                           {"C.WAV", "c"},
+                                           {"README.TXT", "not a wave"},
+                                           {"X.DAT", "x"},
+                                           {"X.DAT", "x"}}));
+}
+
+TEST_F(FileSetTest, StoresNothingWhenOnlyFoldersOrNothingMatch) {
+  EXPECT_EQ(Read("wav\\sub*"), "");
+  EXPECT_EQ(Read("wav\\*.none"), "");
+  EXPECT_EQ(Read("nofolder\\*.*"), "");
+  EXPECT_TRUE(h.Finish().entries.empty());
+}
+
+TEST_F(FileSetTest, ScanHoldsOneListingAtATime) {
+  EXPECT_EQ(FileScanFirst(h.game() + "wav\\*.wav"), ".hidden.wav");
+  EXPECT_EQ(FileScanNext(), "A.WAV");
+  // A new scan ends the open one.
+  EXPECT_EQ(FileScanFirst(h.game() + "wav\\sub\\*"), "x.dat");
+  EXPECT_EQ(FileScanNext(), std::nullopt);
+  EXPECT_EQ(FileScanNext(), std::nullopt);  // closed
+  EXPECT_EQ(FileScanFirst(h.game() + "wav\\*.none"), std::nullopt);
+  EXPECT_EQ(FileScanNext(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace keldor

@@ -1,0 +1,60 @@
+// What a reader test needs: a temporary game folder to put files in, a
+// console that keeps its text, and an open package that can be finished and
+// read back.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "gamedata/reader_context.h"
+#include "package/package_builder.h"
+#include "support/fake_platform.h"
+#include "support/package_reader_for_tests.h"
+
+namespace keldor::testing {
+
+// A fresh folder under the system's temporary folder, removed with its contents.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  // The folder's path, ending with "/".
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Writes the file (creating its folders), the path taken as it is.
+void WriteFileForTests(const std::string& path, std::span<const uint8_t> bytes);
+void WriteFileForTests(const std::string& path, std::string_view text);
+
+class ReaderHarness {
+ public:
+  ReaderHarness();
+
+  // The game folder, ending with "/": item paths are this plus a settings text.
+  const std::string& game() const { return game_; }
+  // Writes a file into the game folder (native relative path, "/" separated).
+  void WriteGameFile(const std::string& relative, std::span<const uint8_t> bytes) const;
+  void WriteGameFile(const std::string& relative, std::string_view text) const;
+  void MakeGameFolder(const std::string& relative) const;
+
+  // Finishes the package and reads it back; fails the test when it cannot.
+  PackageForTests Finish();
+
+  StringConsole console;
+  PackageBuilder package{console};
+  ReaderContext context{console, package};
+
+ private:
+  TempFolder temp_;
+  std::string game_;
+};
+
+}  // namespace keldor::testing
