@@ -17,7 +17,7 @@ using testing::TempFolder;
 constexpr char kSettings[] =
     "[KELDORSET]\nTITLESTR=Demo\nFILENAME=DEMO.PAK\nRUNVERS=1601\nGRPBITS=16\nMSKBITS=8\n";
 
-std::string Quote(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
 TEST(CommandLine, VersionAndHelp) {
   auto version = RunKeldor("--version");
@@ -34,13 +34,13 @@ TEST(CommandLine, ConvertWritesThePackageAndPrintsTheRunWithoutPrompts) {
   TempFolder temp;
   auto kcf = temp.Write("demo.kcf", std::string(kSettings));
   temp.Write("game/GAMEEXE.INI", std::string());
-  auto result = RunKeldor("convert " + Quote(kcf) + " " + Quote(temp.path() / "game") + " -o " +
-                          Quote(temp.path() / "out"));
+  auto result = RunKeldor("convert " + Quote(kcf) + " " + Quote(temp.path() + "game") + " -o " +
+                          Quote(temp.path() + "out"));
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.out, std::string("AVG32 Data Converter for 'Pomelo for Zaurus/PocketPC'\nVersion 0.7\n\n") +
                             "\n  Demo / DEMO.PAK\n  RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8\n\n" +
                             FormatText(messages::kFinishedFormat, "DEMO.PAK"));
-  EXPECT_EQ(std::filesystem::file_size(temp.path() / "out/Demo/DEMO.PAK"), 64u);
+  EXPECT_EQ(std::filesystem::file_size(temp.path() + "out/Demo/DEMO.PAK"), 64u);
 }
 
 TEST(CommandLine, ConvertExitStatus) {
@@ -50,7 +50,7 @@ TEST(CommandLine, ConvertExitStatus) {
   temp.Write("game/GAMEEXE.INI", std::string());
   temp.Write("empty/readme.txt", std::string());
 
-  auto missing_settings = RunKeldor("convert " + Quote(temp.path() / "nope.kcf") + " " + Quote(temp.path()));
+  auto missing_settings = RunKeldor("convert " + Quote(temp.path() + "nope.kcf") + " " + Quote(temp.path()));
   EXPECT_EQ(missing_settings.exit_status, 2);
   EXPECT_NE(missing_settings.err.find("nope.kcf"), std::string::npos);
   EXPECT_EQ(missing_settings.out, "");
@@ -59,11 +59,11 @@ TEST(CommandLine, ConvertExitStatus) {
   EXPECT_EQ(folder_is_file.exit_status, 2);
   EXPECT_NE(folder_is_file.err.find("not a folder"), std::string::npos);
 
-  auto bad_settings = RunKeldor("convert " + Quote(broken) + " " + Quote(temp.path() / "game"));
+  auto bad_settings = RunKeldor("convert " + Quote(broken) + " " + Quote(temp.path() + "game"));
   EXPECT_EQ(bad_settings.exit_status, 1);
   EXPECT_TRUE(bad_settings.out.ends_with(messages::kSettingsError));
 
-  auto not_installed = RunKeldor("convert " + Quote(kcf) + " " + Quote(temp.path() / "empty"));
+  auto not_installed = RunKeldor("convert " + Quote(kcf) + " " + Quote(temp.path() + "empty"));
   EXPECT_EQ(not_installed.exit_status, 1);
   EXPECT_TRUE(not_installed.out.ends_with(messages::kNotInstalled));
 }

@@ -25,14 +25,14 @@ constexpr char kEcho[] = "\n  Demo / DEMO.PAK\n  RunVer:3216A  CmpVer: 2  GrpBit
 class ConversionRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui_.settings_file = temp_.Write("demo.kcf", std::string(kSettings)).string();
+    ui_.settings_file = temp_.Write("demo.kcf", std::string(kSettings));
     temp_.Write("game/GAMEEXE.INI", std::string("[x]\n"));
-    ui_.game_folder = temp_.slash() + "game/";
+    ui_.game_folder = temp_.path() + "game/";
     ui_.keys = {'a'};
-    std::filesystem::create_directories(temp_.path() / "prog");
+    std::filesystem::create_directories(temp_.path() + "prog");
   }
 
-  int Run() { return RunConversionFrom(temp_.slash() + "prog/"); }
+  int Run() { return RunConversionFrom(temp_.path() + "prog/"); }
 
   int RunConversionFrom(const std::string& output_base) {
     ConvertGame(console_, ui_, RunSetup{output_base, true});
@@ -52,12 +52,12 @@ TEST_F(ConversionRunTest, EmptyItemListMakesAHeaderOnlyPackage) {
   EXPECT_EQ(Run(), 'a');
   EXPECT_EQ(console_.text(), Expected(kEcho + FormatText(messages::kChooseFolderPromptFormat, "Demo") +
                                       FormatText(messages::kFinishedFormat, "DEMO.PAK")));
-  std::vector<uint8_t> package = ReadFileBytes(temp_.path() / "prog/Demo/DEMO.PAK");
+  std::vector<uint8_t> package = ReadFileBytes(temp_.path() + "prog/Demo/DEMO.PAK");
   ASSERT_EQ(package.size(), 64u);
   EXPECT_EQ(package[8] | package[9] << 8, 1601);
   EXPECT_EQ(package[10], 2);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&package[32])), "Demo");
-  EXPECT_FALSE(std::filesystem::exists(temp_.path() / "prog/Demo/tmp.dat"));
+  EXPECT_FALSE(std::filesystem::exists(temp_.path() + "prog/Demo/tmp.dat"));
 
   // A second run finds the folder made and makes the package anew.
   console_.Clear();
@@ -80,7 +80,7 @@ TEST_F(ConversionRunTest, EachFailurePrintsOneMessageThenWaits) {
        messages::kSettingsError},
       {"folder dialog cancelled", [this] { ui_.game_folder.reset(); },
        folder_prompt + messages::kCancelled},
-      {"no GAMEEXE.INI", [this] { ui_.game_folder = temp_.slash(); },
+      {"no GAMEEXE.INI", [this] { ui_.game_folder = temp_.path(); },
        folder_prompt + messages::kNotInstalled},
   };
   for (const Case& c : cases) {
@@ -89,18 +89,18 @@ TEST_F(ConversionRunTest, EachFailurePrintsOneMessageThenWaits) {
     c.arrange();
     EXPECT_EQ(Run(), 'a') << c.description;
     EXPECT_EQ(console_.text(), Expected(c.after_banner)) << c.description;
-    EXPECT_FALSE(std::filesystem::exists(temp_.path() / "prog/Demo")) << c.description;
+    EXPECT_FALSE(std::filesystem::exists(temp_.path() + "prog/Demo")) << c.description;
   }
 }
 
 TEST_F(ConversionRunTest, GameExeIniIsFoundInAnyCase) {
-  std::filesystem::rename(temp_.path() / "game/GAMEEXE.INI", temp_.path() / "game/gameexe.ini");
+  std::filesystem::rename(temp_.path() + "game/GAMEEXE.INI", temp_.path() + "game/gameexe.ini");
   Run();
-  EXPECT_TRUE(std::filesystem::exists(temp_.path() / "prog/Demo/DEMO.PAK"));
+  EXPECT_TRUE(std::filesystem::exists(temp_.path() + "prog/Demo/DEMO.PAK"));
 }
 
 TEST_F(ConversionRunTest, OutputFolderThatCannotBeMade) {
-  EXPECT_EQ(RunConversionFrom(temp_.slash() + "missing/"), 'a');
+  EXPECT_EQ(RunConversionFrom(temp_.path() + "missing/"), 'a');
   EXPECT_TRUE(console_.text().ends_with(std::string(messages::kCreateFailed) + messages::kPressAnyKey));
 }
 
@@ -108,7 +108,7 @@ TEST_F(ConversionRunTest, UnknownKindEndsTheItemList) {
   temp_.Write("demo.kcf", std::string(kSettings) + "TYPE_00=norm\nFILE_00=x\nTYPE_01=NORM\nFILE_01=y\n");
   Run();
   EXPECT_EQ(console_.text().find("Converting"), std::string::npos);
-  EXPECT_EQ(ReadFileBytes(temp_.path() / "prog/Demo/DEMO.PAK").size(), 64u);
+  EXPECT_EQ(ReadFileBytes(temp_.path() + "prog/Demo/DEMO.PAK").size(), 64u);
 }
 
 TEST_F(ConversionRunTest, KeyWaitEndsOnTheFirstNonZeroValue) {

@@ -28,13 +28,13 @@ class PackageBuilderTest : public ::testing::Test {
   // Builds a package of the entries and returns its bytes.
   std::vector<uint8_t> Build(const std::vector<Entry>& entries) {
     PackageBuilder builder(console_);
-    EXPECT_TRUE(builder.Open(folder_.slash()));
+    EXPECT_TRUE(builder.Open(folder_.path()));
     for (const Entry& entry : entries) builder.AddEntry(entry.name, entry.data);
     PackageHeader header = PackageHeader::WithMagic();
     header.RUNVERS = 1601;
-    EXPECT_TRUE(builder.Finish(folder_.slash() + "out.pak", header));
-    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "tmp.dat"));
-    return ReadFileBytes(folder_.path() / "out.pak");
+    EXPECT_TRUE(builder.Finish(folder_.path() + "out.pak", header));
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() + "tmp.dat"));
+    return ReadFileBytes(folder_.path() + "out.pak");
   }
 
   static std::vector<PackageEntry> IndexOf(const std::vector<uint8_t>& package) {
@@ -134,11 +134,11 @@ TEST_F(PackageBuilderTest, EmptyAndLargeData) {
 
 TEST_F(PackageBuilderTest, RefusesEntriesBeyondWhatTheCountHolds) {
   PackageBuilder builder(console_);
-  ASSERT_TRUE(builder.Open(folder_.slash()));
+  ASSERT_TRUE(builder.Open(folder_.path()));
   for (size_t i = 0; i <= kMaxEntries; ++i) builder.AddEntry("e", {});
   EXPECT_TRUE(console_.text().ends_with("  Add 'e'\n  Skip 'e': a package holds at most 32767 entries\n"));
   PackageHeader header = PackageHeader::WithMagic();
-  ASSERT_TRUE(builder.Finish(folder_.slash() + "big.pak", header));
+  ASSERT_TRUE(builder.Finish(folder_.path() + "big.pak", header));
   EXPECT_EQ(header.entry_count, 32767);
   EXPECT_EQ(builder.entries().size(), kMaxEntries);
 }
@@ -146,33 +146,33 @@ TEST_F(PackageBuilderTest, RefusesEntriesBeyondWhatTheCountHolds) {
 // Writes that fall short must never end as a package that looks complete.
 TEST_F(PackageBuilderTest, PackageThatCannotBeCreatedLeavesTheTempStore) {
   PackageBuilder builder(console_);
-  ASSERT_TRUE(builder.Open(folder_.slash()));
+  ASSERT_TRUE(builder.Open(folder_.path()));
   builder.AddEntry("a", Bytes("hello"));
   PackageHeader header = PackageHeader::WithMagic();
-  EXPECT_FALSE(builder.Finish(folder_.slash() + "missing/out.pak", header));
-  EXPECT_EQ(std::filesystem::file_size(folder_.path() / "tmp.dat"), builder.entries()[0].packed_size);
+  EXPECT_FALSE(builder.Finish(folder_.path() + "missing/out.pak", header));
+  EXPECT_EQ(std::filesystem::file_size(folder_.path() + "tmp.dat"), builder.entries()[0].packed_size);
 }
 
 TEST_F(PackageBuilderTest, FullDiskIsAFailure) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   {  // the package itself cannot be written
     PackageBuilder builder(console_);
-    ASSERT_TRUE(builder.Open(folder_.slash()));
+    ASSERT_TRUE(builder.Open(folder_.path()));
     builder.AddEntry("a", Bytes("hello"));
-    std::filesystem::create_symlink("/dev/full", folder_.path() / "full.pak");
+    std::filesystem::create_symlink("/dev/full", folder_.path() + "full.pak");
     PackageHeader header = PackageHeader::WithMagic();
-    EXPECT_FALSE(builder.Finish(folder_.slash() + "full.pak", header));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder_.path() / "full.pak")));
+    EXPECT_FALSE(builder.Finish(folder_.path() + "full.pak", header));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder_.path() + "full.pak")));
   }
   {  // the temporary store cannot hold the bodies
     TempFolder other;
-    std::filesystem::create_symlink("/dev/full", other.path() / "tmp.dat");
+    std::filesystem::create_symlink("/dev/full", other.path() + "tmp.dat");
     PackageBuilder builder(console_);
-    ASSERT_TRUE(builder.Open(other.slash()));
+    ASSERT_TRUE(builder.Open(other.path()));
     builder.AddEntry("a", std::vector<uint8_t>(100000, 1));
     PackageHeader header = PackageHeader::WithMagic();
-    EXPECT_FALSE(builder.Finish(other.slash() + "out.pak", header));
-    EXPECT_FALSE(std::filesystem::exists(other.path() / "out.pak"));
+    EXPECT_FALSE(builder.Finish(other.path() + "out.pak", header));
+    EXPECT_FALSE(std::filesystem::exists(other.path() + "out.pak"));
   }
 }
 
@@ -187,12 +187,12 @@ TEST_F(PackageBuilderTest, WorkersDoNotChangeThePackage) {
   }
   std::vector<uint8_t> threaded = Build(entries);
   PackageBuilder single(console_, 0);
-  ASSERT_TRUE(single.Open(folder_.slash()));
+  ASSERT_TRUE(single.Open(folder_.path()));
   for (const Entry& entry : entries) single.AddEntry(entry.name, entry.data);
   PackageHeader header = PackageHeader::WithMagic();
   header.RUNVERS = 1601;
-  ASSERT_TRUE(single.Finish(folder_.slash() + "single.pak", header));
-  EXPECT_EQ(ReadFileBytes(folder_.path() / "single.pak"), threaded);
+  ASSERT_TRUE(single.Finish(folder_.path() + "single.pak", header));
+  EXPECT_EQ(ReadFileBytes(folder_.path() + "single.pak"), threaded);
 }
 
 TEST(PackageBuilder, OpenFailsWithoutFolder) {

@@ -26,7 +26,7 @@ Outcome Read(const std::string& kcf) {
   auto path = folder.Write("game.kcf", kcf);
   Outcome outcome;
   StringConsole console;
-  outcome.ok = ReadSettings(path.string(), outcome.settings, outcome.header, console);
+  outcome.ok = ReadSettings(path, outcome.settings, outcome.header, console);
   outcome.console = console.text();
   return outcome;
 }

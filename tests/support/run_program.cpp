@@ -13,7 +13,7 @@ namespace keldor::testing {
 
 namespace {
 
-std::string Slurp(const std::filesystem::path& path) {
+std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -22,9 +22,9 @@ std::string Slurp(const std::filesystem::path& path) {
 
 ProgramResult RunKeldor(const std::string& arguments) {
   TempFolder capture;
-  auto out = capture.path() / "out", err = capture.path() / "err";
-  std::string command = "LC_ALL=C '" KELDOR_BINARY "' " + arguments + " </dev/null >'" + out.string() + "' 2>'" +
-                        err.string() + "'";
+  const std::string out = capture.path() + "out", err = capture.path() + "err";
+  std::string command = "LC_ALL=C '" KELDOR_BINARY "' " + arguments + " </dev/null >'" + out + "' 2>'" +
+                        err + "'";
   int status = std::system(command.c_str());
   ProgramResult result;
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,38 +1,46 @@
 #include "support/temp_folder.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
+#include <stdexcept>
 
 namespace keldor::testing {
 
 TempFolder::TempFolder() {
-  std::random_device random;
-  auto base = std::filesystem::temp_directory_path();
-  do {
-    path_ = base / ("keldor-test-" + std::to_string(random()));
-  } while (std::filesystem::exists(path_));
-  std::filesystem::create_directories(path_);
+  std::string pattern = (std::filesystem::temp_directory_path() / "keldor-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
+  path_ = pattern + "/";
 }
 
 TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
 }
 
-std::filesystem::path TempFolder::Write(const std::string& relative, std::string_view bytes) const {
-  auto file = path_ / relative;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return file;
+std::string TempFolder::Write(const std::string& relative, std::string_view bytes) const {
+  WriteFileForTests(path_ + relative, bytes);
+  return path_ + relative;
 }
 
-std::filesystem::path TempFolder::Write(const std::string& relative, const std::vector<uint8_t>& bytes) const {
-  return Write(relative, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+std::string TempFolder::Write(const std::string& relative, std::span<const uint8_t> bytes) const {
+  WriteFileForTests(path_ + relative, bytes);
+  return path_ + relative;
 }
 
-std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
+void WriteFileForTests(const std::string& path, std::span<const uint8_t> bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+void WriteFileForTests(const std::string& path, std::string_view text) {
+  WriteFileForTests(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

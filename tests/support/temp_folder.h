@@ -1,9 +1,9 @@
 // A fresh folder under the system's temporary folder, removed with its
-// contents when the test ends.
+// contents when the test ends, and small file helpers for tests.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,18 +17,21 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
-  // The folder's path with a trailing separator, as the run composes paths.
-  std::string slash() const { return path_.string() + "/"; }
+  // The folder's path, ending with "/".
+  const std::string& path() const { return path_; }
 
-  // Writes a file (creating folders on the way) and returns its path.
-  std::filesystem::path Write(const std::string& relative, std::string_view bytes) const;
-  std::filesystem::path Write(const std::string& relative, const std::vector<uint8_t>& bytes) const;
+  // Writes a file below the folder (creating folders on the way); returns its path.
+  std::string Write(const std::string& relative, std::string_view bytes) const;
+  std::string Write(const std::string& relative, std::span<const uint8_t> bytes) const;
 
  private:
-  std::filesystem::path path_;
+  std::string path_;
 };
 
-std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
+// Writes the file (creating its folders), the path taken as it is.
+void WriteFileForTests(const std::string& path, std::span<const uint8_t> bytes);
+void WriteFileForTests(const std::string& path, std::string_view text);
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
 }  // namespace keldor::testing
