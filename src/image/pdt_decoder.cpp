@@ -1,0 +1,190 @@
+#include "image/pdt_decoder.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <string_view>
+
+#include "gamedata/reader_context.h"
+#include "platform/byte_reader.h"
+
+namespace keldor {
+
+namespace {
+
+constexpr std::string_view kPdtMagic("PDT1", 4);
+// The 24-bit form is told by "PDT10" together with its terminating zero.
+constexpr std::string_view kPdt24BitMagic("PDT10", 6);
+
+struct BackReference {
+  uint64_t distance;  // in units; 0 or more than is written marks a damaged stream
+  size_t count;       // in units
+};
+
+// The item forms of the three streams. Each gives the size of its output
+// unit, the input bytes of its two items, and how to read them; the stream
+// loop below is the same for all and is instantiated once per form, so the
+// inner loop has no indirect call.
+struct PixelStreamItems {
+  static constexpr size_t kUnit = kPixelSize;
+  static constexpr size_t kLiteralBytes = 3;
+  static constexpr size_t kReferenceBytes = 2;
+
+  void WriteLiteral(const uint8_t* item, uint8_t* out) const {
+    out[0] = item[0];
+    out[1] = item[1];
+    out[2] = item[2];
+  }
+  BackReference Reference(const uint8_t* item) const {
+    const unsigned t = item[0] | unsigned{item[1]} << 8;
+    return {(t >> 4) + 1u, (t & 0x0Fu) + 1u};
+  }
+};
+
+struct IndexStreamItems {
+  static constexpr size_t kUnit = kPixelSize;
+  static constexpr size_t kLiteralBytes = 1;
+  static constexpr size_t kReferenceBytes = 1;
+
+  const uint8_t* palette;  // 256 entries of 4 bytes, inside the input
+  std::array<uint32_t, kPdtDistanceCount> distances;
+
+  void WriteLiteral(const uint8_t* item, uint8_t* out) const {
+    const uint8_t* entry = palette + kPdtPaletteEntrySize * item[0];
+    out[0] = entry[0];
+    out[1] = entry[1];
+    out[2] = entry[2];
+  }
+  BackReference Reference(const uint8_t* item) const { return {distances[item[0] & 0x0Fu], (item[0] >> 4) + 2u}; }
+};
+
+struct MaskStreamItems {
+  static constexpr size_t kUnit = 1;
+  static constexpr size_t kLiteralBytes = 1;
+  static constexpr size_t kReferenceBytes = 2;
+
+  void WriteLiteral(const uint8_t* item, uint8_t* out) const { out[0] = item[0]; }
+  BackReference Reference(const uint8_t* item) const { return {item[1] + 1u, item[0] + 2u}; }
+};
+
+// Copies `length` bytes from `source` (before `dest`) to `dest` with the
+// result of a byte-by-byte copy in increasing order: where the two overlap,
+// bytes written by this copy are copied again, repeating the last
+// dest - source bytes. Runs of one byte and long periods go in blocks.
+inline void CopyForward(uint8_t* dest, const uint8_t* source, size_t length) {
+  const size_t period = static_cast<size_t>(dest - source);
+  if (period >= length) {
+    std::memcpy(dest, source, length);
+  } else if (period == 1) {
+    std::memset(dest, *source, length);
+  } else if (period >= 16) {
+    // Each block of one period lies wholly behind the bytes it is copied to.
+    for (size_t done = 0; done < length; done += period) {
+      std::memcpy(dest + done, source + done, std::min(period, length - done));
+    }
+  } else {
+    for (size_t i = 0; i < length; ++i) dest[i] = source[i];
+  }
+}
+
+// Decodes one flag-byte stream into the output, in one forward pass. The
+// stream ends when its budget is spent at the start of a step, when the
+// output is full, when an item would read past the end of the input, or at a
+// back-reference reaching before the start of the output. The output is
+// zero-filled beforehand, so whatever the stream does not write stays zero.
+template <typename Items>
+void DecodeFlagStream(std::span<const uint8_t> input, size_t start, int64_t budget, std::span<uint8_t> output,
+                      const Items& items) {
+  constexpr size_t kUnit = Items::kUnit;
+  const uint8_t* in = input.data();
+  const size_t in_size = input.size();
+  uint8_t* out = output.data();
+  const size_t out_size = output.size();
+  // A literal always fits when a step begins: the output holds whole units
+  // and references are cut at its end.
+  assert(out_size % kUnit == 0);
+
+  size_t read = start;
+  size_t write = 0;
+  unsigned flags = 0;
+  int flag_bits_left = 0;
+  while (write < out_size && budget > 0) {
+    if (flag_bits_left == 0) {
+      if (read >= in_size) return;
+      flags = in[read++];
+      --budget;
+      flag_bits_left = 8;
+    }
+    // From here on read <= in_size, so the differences below do not wrap.
+    if (flags & 0x80u) {
+      if (in_size - read < Items::kLiteralBytes) return;
+      items.WriteLiteral(in + read, out + write);
+      read += Items::kLiteralBytes;
+      budget -= static_cast<int64_t>(Items::kLiteralBytes);
+      write += kUnit;
+    } else {
+      if (in_size - read < Items::kReferenceBytes) return;
+      const BackReference reference = items.Reference(in + read);
+      read += Items::kReferenceBytes;
+      budget -= static_cast<int64_t>(Items::kReferenceBytes);
+      const uint64_t back = reference.distance * kUnit;
+      if (back == 0 || back > write) return;
+      const size_t length = std::min(reference.count * kUnit, out_size - write);
+      uint8_t* dest = out + write;
+      const uint8_t* source = dest - back;
+      CopyForward(dest, source, length);
+      write += length;
+    }
+    flags <<= 1;
+    --flag_bits_left;
+  }
+}
+
+int64_t StreamBudget(size_t stream_end, size_t stream_start) {
+  return static_cast<int64_t>(stream_end) - static_cast<int64_t>(stream_start);
+}
+
+}  // namespace
+
+PictureResult<PdtImage> DecodePdt(std::span<const uint8_t> input) {
+  const ByteReader reader(input);
+  if (!reader.HasBytesAt(0, kPdtMagic)) return PictureError::kNotAPicture;
+  const bool palette_form = !reader.HasBytesAt(0, kPdt24BitMagic);
+  const size_t stream_start = palette_form ? kPdtIndexStreamOffset : kPdtPixelStreamOffset;
+  if (input.size() < stream_start) return PictureError::kNotAPicture;
+
+  PdtImage image;
+  std::copy_n(input.begin(), kPdtHeaderSize, image.header.begin());
+  image.width = *reader.U32At(kPdtWidthOffset);
+  image.height = *reader.U32At(kPdtHeightOffset);
+  image.mask_offset = *reader.U32At(kPdtMaskOffsetOffset);
+  if (image.width > kPdtMaxSide || image.height > kPdtMaxSide) return PictureError::kNotAPicture;
+  const size_t pixel_count = size_t{image.width} * image.height;
+  if (pixel_count * kPixelSize > kPdtMaxPixelBytes) return PictureError::kNotAPicture;
+
+  auto pixels = TryAllocate(pixel_count * kPixelSize);
+  if (!pixels) return PictureError::kOutOfMemory;
+  image.pixels = std::move(*pixels);
+  if (image.has_mask()) {
+    auto mask = TryAllocate(pixel_count);
+    if (!mask) return PictureError::kOutOfMemory;
+    image.mask = std::move(*mask);
+    DecodeFlagStream(input, image.mask_offset, StreamBudget(input.size(), image.mask_offset), image.mask,
+                     MaskStreamItems{});
+  }
+
+  const size_t stream_end = image.has_mask() ? image.mask_offset : input.size();
+  const int64_t budget = StreamBudget(stream_end, stream_start);
+  if (palette_form) {
+    IndexStreamItems items{input.data() + kPdtPaletteOffset, {}};
+    for (size_t i = 0; i < kPdtDistanceCount; ++i) {
+      items.distances[i] = *reader.U32At(kPdtDistanceTableOffset + 4 * i);
+    }
+    DecodeFlagStream(input, stream_start, budget, image.pixels, items);
+  } else {
+    DecodeFlagStream(input, stream_start, budget, image.pixels, PixelStreamItems{});
+  }
+  return image;
+}
+
+}  // namespace keldor

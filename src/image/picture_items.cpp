@@ -1,0 +1,66 @@
+#include "image/picture_items.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gamedata/file_scan.h"
+#include "gamedata/pacl_archive.h"
+#include "image/half_size.h"
+#include "package/upper_ascii.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+
+namespace keldor {
+
+namespace {
+
+constexpr std::string_view kPdtPattern = "*.PDT";
+
+// Converts the picture and stores it under its name. The picture's bytes are
+// given up before the package compresses the result, so only one of the two
+// large buffers is alive at a time besides the result.
+void ConvertAndStore(ReaderContext& context, const std::string& upper_name, std::vector<uint8_t> pdt_file,
+                     const PictureModeNames& names) {
+  PictureResult<ReducedImage> reduced = ConvertPdt(pdt_file, SelectImageMode(upper_name, names), context.console);
+  pdt_file = {};
+  if (!reduced) {
+    if (reduced.error() == PictureError::kOutOfMemory) {
+      context.console.Write(messages::kCouldNotAllocate);
+    } else {
+      // Stored as it is, the handheld would take these bytes for a picture.
+      Warn(context.console, FormatText("Skip '%s': not a PDT picture", upper_name.c_str()));
+    }
+    return;
+  }
+  context.package.AddEntry(upper_name, reduced->bytes);
+}
+
+}  // namespace
+
+void ReadPdtFolder(ReaderContext& context, std::string_view folder_path, const PictureModeNames& names) {
+  const std::string folder(folder_path);
+  for (std::optional<std::string> name = FileScanFirst(folder + std::string(kPdtPattern)); name;
+       name = FileScanNext()) {
+    std::optional<InputFile> file = OpenInputFile(folder + *name);
+    if (!file) continue;
+    std::optional<std::vector<uint8_t>> contents = TryAllocate(file->size());
+    if (!contents) {
+      context.console.Write(messages::kCouldNotAllocate);
+      continue;
+    }
+    // A short read leaves zeros; the length converted is the file's size.
+    file->ReadAt(0, *contents);
+    file.reset();
+    UpperAscii(*name);
+    ConvertAndStore(context, *name, std::move(*contents), names);
+  }
+}
+
+void ReadPdtArchive(ReaderContext& context, std::string_view path, const PictureModeNames& names) {
+  WalkPaclArchive(context, path, [&context, &names](std::string_view upper_name, std::vector<uint8_t> data) {
+    ConvertAndStore(context, std::string(upper_name), std::move(data), names);
+  });
+}
+
+}  // namespace keldor
