@@ -94,8 +94,9 @@ TEST(ReadCgmData, StoresNothingForFilesItCannotUse) {
       {WriteCgmFileRaw(HeaderRest(), Bytes(100, 'J')), "  Skip 'CGM.DAT': its body is not PACK data\n"},
       {WriteCgmFileRaw(HeaderRest(), Bytes{'P', 'A', 'C', 'K', 0, 0, 0, 0, 1, 0, 0, 0, 17, 0, 0}),
        "  Skip 'CGM.DAT': its body is not PACK data\n"},
-      {WriteCgmFileRaw(HeaderRest(), huge), "  Skip 'CGM.DAT': its PACK header claims 4294967280 bytes, more than its " +
-                                                std::to_string(huge.size()) + " bytes can hold\n"},
+      {WriteCgmFileRaw(HeaderRest(), huge),
+       "  Skip 'CGM.DAT': its PACK header claims 4294967280 bytes, more than its " + std::to_string(huge.size()) +
+           " bytes can hold\n"},
   };
   for (const auto& [file, console] : cases) {
     SCOPED_TRACE(console);

@@ -57,10 +57,10 @@ TEST(KindTable, RunConvertsEveryKindOfGameData) {
   const std::string& text = console.text();
   const size_t first = text.find("Converting");
   ASSERT_NE(first, std::string::npos);
-  EXPECT_EQ(text.substr(first), "Converting " + game + "dat\\seen.txt (NORM)\n  Add 'seen.txt'\n\n" +
-                                    "Converting " + game + "wav\\*.wav (NORD)\n  Add 'A.WAV'\n  Add 'b.wav'\n\n" +
-                                    "Converting " + game + "arc.pak (PACL)\n  Add 'SE01.WAV'\n\n" +
-                                    "Converting " + game + "dat\\cgmode.dat (CGMF)\n  Add 'CGMODE.DAT'\n\n" +
+  EXPECT_EQ(text.substr(first), "Converting " + game + "dat\\seen.txt (NORM)\n  Add 'seen.txt'\n\n" + "Converting " +
+                                    game + "wav\\*.wav (NORD)\n  Add 'A.WAV'\n  Add 'b.wav'\n\n" + "Converting " +
+                                    game + "arc.pak (PACL)\n  Add 'SE01.WAV'\n\n" + "Converting " + game +
+                                    "dat\\cgmode.dat (CGMF)\n  Add 'CGMODE.DAT'\n\n" +
                                     FormatText(messages::kFinishedFormat, "READERS.PAK"));
 
   auto package = testing::ReadPackageForTests(temp.path() + "Readers/READERS.PAK");

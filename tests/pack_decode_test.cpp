@@ -70,8 +70,8 @@ TEST(PackDecode, DecodesHandWrittenStreams) {
       {"a packed size of 16 or less leaves no budget", PackData(5, 16, {0xFF, 'a', 'b'}), Repeat(5, 0)},
       {"a packed size below the header leaves no budget either", PackData(3, 2, {0xFF, 'a', 'b'}), Repeat(3, 0)},
       // Damaged streams: never a read outside the data, never a write outside the output.
-      {"a reference reaching before the output's start ends the stream",
-       PackData(4, 16 + 4, {0x80, 'A', 0x10, 0x00}), Join({'A'}, Repeat(3, 0))},
+      {"a reference reaching before the output's start ends the stream", PackData(4, 16 + 4, {0x80, 'A', 0x10, 0x00}),
+       Join({'A'}, Repeat(3, 0))},
       {"a stream cut inside a reference ends there", PackData(6, 100, {0x80, 'A', 0x03}), Join({'A'}, Repeat(5, 0))},
       {"a stream cut before a flag byte ends there", PackData(3, 100, {0xFF, 'A'}), Join({'A'}, Repeat(2, 0))},
   };
@@ -154,8 +154,7 @@ Bytes RandomPackData(std::mt19937& random) {
   const uint32_t unpacked = static_cast<uint32_t>(writer.unpacked_size());
   const uint32_t unpacked_choices[] = {unpacked, unpacked / 2, unpacked + static_cast<uint32_t>(random() % 100)};
   const uint32_t packed_choices[] = {static_cast<uint32_t>(kPackHeaderSize + stream_size),
-                                     static_cast<uint32_t>(random() % (kPackHeaderSize + stream_size + 3)),
-                                     0xFFFFFFFF};
+                                     static_cast<uint32_t>(random() % (kPackHeaderSize + stream_size + 3)), 0xFFFFFFFF};
   StoreU32(data, kPackUnpackedSizeOffset, unpacked_choices[random() % 3]);
   StoreU32(data, kPackPackedSizeOffset, packed_choices[random() % 3]);
   return data;

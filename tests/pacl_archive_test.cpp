@@ -151,29 +151,36 @@ std::vector<DamageCase> DamageCases() {
   const Bytes two_empty = WritePaclArchive({{"a", {}}, {"b", {}}});
 
   return {
-      {"cut inside the last member's data", Bytes(whole.begin(), whole.end() - 1),
+      {"cut inside the last member's data",
+       Bytes(whole.begin(), whole.end() - 1),
        "  Add 'A'\n  Add 'B'\n  Skip 'C': its 9 bytes at offset " + std::to_string(c_offset) +
            " run past the end of 'arc.pak'\n",
        {{"A", Text("first")}, {"B", Text("second")}}},
-      {"cut inside the record table", Bytes(whole.begin(), whole.begin() + PaclRecordPosition(2) + 10),
+      {"cut inside the record table",
+       Bytes(whole.begin(), whole.begin() + PaclRecordPosition(2) + 10),
        "  Skip 'A': its 5 bytes at offset 128 run past the end of 'arc.pak'\n"
        "  Skip 'B': its 6 bytes at offset 133 run past the end of 'arc.pak'\n"
        "  'arc.pak' ends before member record 3 of 3: the rest are left out\n",
        {}},
-      {"a count past the records the file holds", WithCount(two_empty, 3),
+      {"a count past the records the file holds",
+       WithCount(two_empty, 3),
        "  Add 'A'\n  Add 'B'\n  'arc.pak' ends before member record 3 of 3: the rest are left out\n",
        {{"A", {}}, {"B", {}}}},
-      {"the largest count", WithCount(two_empty, 0x7FFFFFFF),
+      {"the largest count",
+       WithCount(two_empty, 0x7FFFFFFF),
        "  Add 'A'\n  Add 'B'\n  'arc.pak' ends before member record 3 of 2147483647: the rest are left out\n",
        {{"A", {}}, {"B", {}}}},
-      {"an offset past the end", b_past_end,
+      {"an offset past the end",
+       b_past_end,
        "  Add 'A'\n  Skip 'B': its 6 bytes at offset " + std::to_string(whole.size() + 100) +
            " run past the end of 'arc.pak'\n  Add 'C'\n",
        {{"A", Text("first")}, {"C", Text("third one")}}},
-      {"offset and size that pass 4 GiB together", b_wraps,
+      {"offset and size that pass 4 GiB together",
+       b_wraps,
        "  Add 'A'\n  Skip 'B': its 32 bytes at offset 4294967280 run past the end of 'arc.pak'\n  Add 'C'\n",
        {{"A", Text("first")}, {"C", Text("third one")}}},
-      {"a member of size 0 reads nothing, wherever its offset points", empty_far,
+      {"a member of size 0 reads nothing, wherever its offset points",
+       empty_far,
        "  Add 'A'\n  Add 'NONE'\n",
        {{"A", Text("first")}, {"NONE", {}}}},
       {"PACK data claiming more than their stream could give are stored as read",

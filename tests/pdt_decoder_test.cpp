@@ -55,6 +55,10 @@ struct RoundTripCase {
   bool with_mask;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* out) {
+  *out << (c.palette ? "palette " : "24-bit ") << c.width << "x" << c.height << (c.with_mask ? " with mask" : "");
+}
+
 class PdtRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(PdtRoundTrip, DecodesWhatTheEncoderWrote) {

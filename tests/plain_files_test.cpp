@@ -16,7 +16,8 @@ using Stored = std::vector<std::pair<std::string, std::string>>;
 
 Stored EntriesOf(const testing::PackageForTests& package) {
   Stored stored;
-  for (const auto& entry : package.entries) stored.emplace_back(entry.name, std::string(entry.data.begin(), entry.data.end()));
+  for (const auto& entry : package.entries)
+    stored.emplace_back(entry.name, std::string(entry.data.begin(), entry.data.end()));
   return stored;
 }
 
@@ -29,8 +30,8 @@ TEST(ReadPlainFile, StoresTheFileUnderTheNameTheSettingsGive) {
   ReadPlainFile(h.context, h.game() + "dat\\seen.txt");  // found without regard to case
   ReadPlainFile(h.context, h.game() + "EMPTY.BIN");
   ReadPlainFile(h.context, h.game() + "a_file_name_longer_than_15.dat");
-  ReadPlainFile(h.context, h.game() + "missing.txt");    // passed over silently
-  ReadPlainFile(h.context, h.game() + "Dat/seen.txt");   // the same file twice is stored twice
+  ReadPlainFile(h.context, h.game() + "missing.txt");   // passed over silently
+  ReadPlainFile(h.context, h.game() + "Dat/seen.txt");  // the same file twice is stored twice
 
   EXPECT_EQ(h.console.text(),
             "  Add 'seen.txt'\n"

@@ -48,8 +48,9 @@ std::optional<std::vector<uint8_t>> UnpackMember(ReaderContext& context, std::st
   std::optional<PackHeader> header = ReadPackHeader(data);
   if (!header) return data;
   if (!PackSizeIsPlausible(*header, data.size())) {
-    Warn(context.console, FormatText("Store '%s' as read: its PACK header claims %u bytes, more than its %zu bytes can hold",
-                                     std::string(name).c_str(), header->unpacked_size, data.size()));
+    Warn(context.console,
+         FormatText("Store '%s' as read: its PACK header claims %u bytes, more than its %zu bytes can hold",
+                    std::string(name).c_str(), header->unpacked_size, data.size()));
     return data;
   }
   std::optional<std::vector<uint8_t>> decoded = TryAllocate(header->unpacked_size);

@@ -34,7 +34,7 @@ inline constexpr size_t kPaclMemberSizeOffset = 20;
 // What the walk hands on for each member, in record order: the member's name,
 // upper-cased (ASCII letters only) and confined to its 16-byte field, and the
 // member's data, already run through PackDecode when they are PACK data.
-// The handler owns the data from then on.
+// The name is valid during the call only; the handler owns the data.
 using PaclMemberHandler = std::function<void(std::string_view upper_name, std::vector<uint8_t> data)>;
 
 // The member walk shared by every reader of PACL archives (plain members here,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "package/upper_ascii.h"
 #include "platform/messages.h"
@@ -15,20 +16,21 @@ namespace {
 
 constexpr size_t kInitialIndexCapacity = 4096;
 
-// LZO's documented worst case for LZO1X output.
-size_t CompressBound(size_t input_size) { return input_size + input_size / 16 + 64 + 3; }
+size_t DefaultWorkers() {
+  unsigned cores = std::thread::hardware_concurrency();
+  return cores > 1 ? cores : 0;
+}
 
 }  // namespace
 
-PackageBuilder::PackageBuilder(Console& console) : console_(console) {}
+PackageBuilder::PackageBuilder(Console& console, std::optional<size_t> workers)
+    : console_(console), pipeline_(workers.value_or(DefaultWorkers())) {}
 
 bool PackageBuilder::Open(const std::string& output_folder) {
   if (lzo_init() != LZO_E_OK) return false;
   temp_path_ = output_folder + std::string(kTempStoreName);
   temp_store_ = OpenOutputFile(temp_path_);
   if (!temp_store_) return false;
-  work_memory_.assign(LZO1X_999_MEM_COMPRESS, 0);
-  compress_buffer_.resize(kCopyBlockSize);
   index_.clear();
   index_.reserve(kInitialIndexCapacity);
   temp_size_ = 0;
@@ -39,7 +41,7 @@ bool PackageBuilder::Open(const std::string& output_folder) {
 void PackageBuilder::AddEntry(std::string_view name, std::span<const uint8_t> data) {
   console_.Write(FormatText(messages::kAddFormat, std::string(name).c_str()));
   if (!temp_store_) return;
-  if (index_.size() >= kMaxEntries) {
+  if (index_.size() + pending_.size() >= kMaxEntries) {
     console_.Write(FormatText("  Skip '%s': a package holds at most %zu entries\n", std::string(name).c_str(),
                               kMaxEntries));
     return;
@@ -48,37 +50,40 @@ void PackageBuilder::AddEntry(std::string_view name, std::span<const uint8_t> da
     console_.Write(FormatText("  Skip '%s': larger than 4 GiB\n", std::string(name).c_str()));
     return;
   }
+  pending_.push_back({std::string(name.substr(0, name.find('\0'))), static_cast<uint32_t>(data.size())});
+  pipeline_.Submit(data);
+  while (pipeline_.Full()) StoreOldest();
+}
 
-  if (compress_buffer_.size() < CompressBound(data.size())) compress_buffer_.resize(CompressBound(data.size()));
-  lzo_uint packed_size = 0;
-  int result = lzo1x_999_compress(data.data(), static_cast<lzo_uint>(data.size()), compress_buffer_.data(),
-                                  &packed_size, work_memory_.data());
-  if (result != LZO_E_OK) return;  // the entry is dropped; the next body follows the last one written
+void PackageBuilder::StoreOldest() {
+  PendingEntry pending = std::move(pending_.front());
+  pending_.pop_front();
+  CompressedBody body = pipeline_.TakeOldest();
+  if (!body) return;  // the entry is dropped; the next body follows the last one written
 
   // Offsets are 32-bit in the package; refuse a body that could not be addressed.
-  uint64_t end_in_package = temp_size_ + packed_size + kPackageHeaderSize + kPackageEntrySize * kMaxEntries;
+  uint64_t end_in_package = temp_size_ + body->size() + kPackageHeaderSize + kPackageEntrySize * kMaxEntries;
   if (end_in_package > std::numeric_limits<uint32_t>::max()) {
-    console_.Write(FormatText("  Skip '%s': the package would pass 4 GiB\n", std::string(name).c_str()));
+    console_.Write(FormatText("  Skip '%s': the package would pass 4 GiB\n", pending.name.c_str()));
     return;
   }
 
   PackageEntry entry;
   entry.offset = static_cast<uint32_t>(temp_size_);
-  entry.packed_size = static_cast<uint32_t>(packed_size);
-  entry.unpacked_size = static_cast<uint32_t>(data.size());
+  entry.packed_size = static_cast<uint32_t>(body->size());
+  entry.unpacked_size = pending.unpacked_size;
   entry.tag = kEntryTag;
-  if (!temp_store_->Write(std::span<const uint8_t>(compress_buffer_.data(), packed_size))) temp_write_failed_ = true;
-  temp_size_ += packed_size;
+  if (!temp_store_->Write(*body)) temp_write_failed_ = true;
+  temp_size_ += body->size();
 
-  size_t name_length = std::min(name.size(), kEntryNameLength);
-  name_length = std::min(name_length, name.find('\0'));
-  std::memcpy(entry.name.data(), name.data(), name_length);
+  std::memcpy(entry.name.data(), pending.name.data(), std::min(pending.name.size(), kEntryNameLength));
   UpperAscii(std::span<uint8_t>(entry.name));
   index_.push_back(entry);
 }
 
 bool PackageBuilder::Finish(const std::string& package_path, PackageHeader& header) {
   if (!temp_store_) return false;
+  while (!pipeline_.Empty()) StoreOldest();
   bool temp_ok = temp_store_->Close() && !temp_write_failed_;
   temp_store_.reset();
   if (!temp_ok) {
@@ -108,8 +113,7 @@ bool PackageBuilder::Finish(const std::string& package_path, PackageHeader& head
 bool PackageBuilder::CopyTempStoreInto(OutputFile& package) {
   auto temp = OpenNativeInputFile(temp_path_);
   if (!temp || temp->size() != temp_size_) return false;
-  std::vector<uint8_t>& block = compress_buffer_;
-  if (block.size() < kCopyBlockSize) block.resize(kCopyBlockSize);
+  std::vector<uint8_t> block(kCopyBlockSize);
   for (uint64_t done = 0; done < temp_size_;) {
     size_t length = static_cast<size_t>(std::min<uint64_t>(kCopyBlockSize, temp_size_ - done));
     std::span<uint8_t> chunk(block.data(), length);

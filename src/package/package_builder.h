@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "package/compression_pipeline.h"
 #include "package/package_format.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -23,14 +25,17 @@ inline constexpr size_t kMaxEntries = 32'767;
 
 class PackageBuilder {
  public:
-  explicit PackageBuilder(Console& console);
+  // Compression runs on one worker thread per core besides this one, or on
+  // the calling thread when `workers` is 0.
+  explicit PackageBuilder(Console& console, std::optional<size_t> workers = std::nullopt);
 
   // Gets LZO ready and creates tmp.dat in the folder (which ends with a
   // separator). False when either fails.
   bool Open(const std::string& output_folder);
 
-  // Prints the "Add" line, compresses the data and appends it as one entry.
-  // The builder keeps no reference to name or data.
+  // Prints the "Add" line, compresses the data and appends it as one entry
+  // (the body may reach tmp.dat a little later; the order is kept). The
+  // builder keeps no reference to name or data.
   void AddEntry(std::string_view name, std::span<const uint8_t> data);
 
   // Writes the package: the header (its entry_count set here), the index
@@ -39,9 +44,17 @@ class PackageBuilder {
   // even be created, tmp.dat stays with every body).
   bool Finish(const std::string& package_path, PackageHeader& header);
 
+  // The index records; complete once Finish has run.
   const std::vector<PackageEntry>& entries() const { return index_; }
 
  private:
+  struct PendingEntry {
+    std::string name;
+    uint32_t unpacked_size;
+  };
+
+  // Stores the oldest compressed body: record and tmp.dat.
+  void StoreOldest();
   bool CopyTempStoreInto(OutputFile& package);
 
   Console& console_;
@@ -49,9 +62,9 @@ class PackageBuilder {
   std::string temp_path_;
   uint64_t temp_size_ = 0;
   bool temp_write_failed_ = false;
-  std::vector<uint8_t> compress_buffer_;
-  std::vector<uint8_t> work_memory_;
   std::vector<PackageEntry> index_;
+  std::deque<PendingEntry> pending_;
+  CompressionPipeline pipeline_;
 };
 
 }  // namespace keldor

@@ -25,8 +25,8 @@ std::optional<PackageForTests> ReadPackageForTests(const std::string& path) {
     if (!record || uint64_t{record->offset} + record->packed_size > bytes.size()) return std::nullopt;
     PackageEntryForTests entry{*record, record->name_text(), std::vector<uint8_t>(record->unpacked_size)};
     lzo_uint length = entry.data.size();
-    int result = lzo1x_decompress_safe(bytes.data() + record->offset, record->packed_size, entry.data.data(), &length,
-                                       nullptr);
+    int result =
+        lzo1x_decompress_safe(bytes.data() + record->offset, record->packed_size, entry.data.data(), &length, nullptr);
     if (result != LZO_E_OK || length != record->unpacked_size) return std::nullopt;
     package.entries.push_back(std::move(entry));
   }

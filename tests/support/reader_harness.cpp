@@ -8,28 +8,6 @@
 
 namespace keldor::testing {
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "keldor-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-  path_ = pattern + "/";
-}
-
-TempFolder::~TempFolder() {
-  std::error_code error;
-  std::filesystem::remove_all(path_, error);
-}
-
-void WriteFileForTests(const std::string& path, std::span<const uint8_t> bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-void WriteFileForTests(const std::string& path, std::string_view text) {
-  WriteFileForTests(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
-
 ReaderHarness::ReaderHarness() : game_(temp_.path() + "game/") {
   std::filesystem::create_directories(game_);
   std::filesystem::create_directories(temp_.path() + "out");

@@ -12,27 +12,9 @@
 #include "package/package_builder.h"
 #include "support/fake_platform.h"
 #include "support/package_reader_for_tests.h"
+#include "support/temp_folder.h"
 
 namespace keldor::testing {
-
-// A fresh folder under the system's temporary folder, removed with its contents.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  // The folder's path, ending with "/".
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// Writes the file (creating its folders), the path taken as it is.
-void WriteFileForTests(const std::string& path, std::span<const uint8_t> bytes);
-void WriteFileForTests(const std::string& path, std::string_view text);
 
 class ReaderHarness {
  public:

@@ -29,6 +29,14 @@ bool ListingOrder(const std::string& a, const std::string& b) {
   return a < b;
 }
 
+// The name as the game knows it: a UTF-8 name on disk is given in its CP932
+// form (opening it finds the UTF-8 file again), other names as they are.
+std::string ListedName(const std::string& name) {
+  bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return name;
+  return Utf8ToCp932(name).value_or(name);
+}
+
 class PosixListing final : public DirectoryListing {
  public:
   explicit PosixListing(std::vector<std::string> names) : names_(std::move(names)) {}
@@ -64,7 +72,7 @@ std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
     struct stat info;
     std::string full = *folder + (folder->back() == '/' ? "" : "/") + name;
     if (stat(full.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
-    names.push_back(std::move(name));
+    names.push_back(ListedName(name));
   }
   closedir(dir);
   if (names.empty()) return nullptr;

@@ -35,4 +35,20 @@ std::string Cp932ToUtf8(std::string_view cp932) {
   return out;
 }
 
+std::optional<std::string> Utf8ToCp932(std::string_view utf8) {
+  iconv_t converter = iconv_open("CP932", "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out(utf8.size() + 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t in_left = utf8.size();
+  char* write = out.data();
+  size_t write_left = out.size();
+  // Every CP932 form is at most as long as its UTF-8 form, so one call does.
+  size_t result = iconv(converter, &in, &in_left, &write, &write_left);
+  iconv_close(converter);
+  if (result == static_cast<size_t>(-1) || in_left != 0) return std::nullopt;
+  out.resize(out.size() - write_left);
+  return out;
+}
+
 }  // namespace keldor

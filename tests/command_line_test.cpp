@@ -1,0 +1,72 @@
+// The program as a user runs it: what it prints, what it writes, its exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/console.h"
+#include "platform/messages.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+namespace keldor {
+namespace {
+
+using testing::RunKeldor;
+using testing::TempFolder;
+
+constexpr char kSettings[] =
+    "[KELDORSET]\nTITLESTR=Demo\nFILENAME=DEMO.PAK\nRUNVERS=1601\nGRPBITS=16\nMSKBITS=8\n";
+
+std::string Quote(const std::string& path) { return "'" + path + "'"; }
+
+TEST(CommandLine, VersionAndHelp) {
+  auto version = RunKeldor("--version");
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.out, "keldor 0.7\n");
+  auto help = RunKeldor("--help");
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_NE(help.out.find("convert"), std::string::npos);
+  EXPECT_EQ(RunKeldor("--no-such-option").exit_status, 2);
+  EXPECT_EQ(RunKeldor("convert only-one-argument").exit_status, 2);
+}
+
+TEST(CommandLine, ConvertWritesThePackageAndPrintsTheRunWithoutPrompts) {
+  TempFolder temp;
+  auto kcf = temp.Write("demo.kcf", std::string(kSettings));
+  temp.Write("game/GAMEEXE.INI", std::string());
+  auto result = RunKeldor("convert " + Quote(kcf) + " " + Quote(temp.path() + "game") + " -o " +
+                          Quote(temp.path() + "out"));
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.out, std::string("AVG32 Data Converter for 'Pomelo for Zaurus/PocketPC'\nVersion 0.7\n\n") +
+                            "\n  Demo / DEMO.PAK\n  RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8\n\n" +
+                            FormatText(messages::kFinishedFormat, "DEMO.PAK"));
+  EXPECT_EQ(std::filesystem::file_size(temp.path() + "out/Demo/DEMO.PAK"), 64u);
+}
+
+TEST(CommandLine, ConvertExitStatus) {
+  TempFolder temp;
+  auto kcf = temp.Write("demo.kcf", std::string(kSettings));
+  auto broken = temp.Write("broken.kcf", std::string("[KELDORSET]\n"));
+  temp.Write("game/GAMEEXE.INI", std::string());
+  temp.Write("empty/readme.txt", std::string());
+
+  auto missing_settings = RunKeldor("convert " + Quote(temp.path() + "nope.kcf") + " " + Quote(temp.path()));
+  EXPECT_EQ(missing_settings.exit_status, 2);
+  EXPECT_NE(missing_settings.err.find("nope.kcf"), std::string::npos);
+  EXPECT_EQ(missing_settings.out, "");
+
+  auto folder_is_file = RunKeldor("convert " + Quote(kcf) + " " + Quote(kcf));
+  EXPECT_EQ(folder_is_file.exit_status, 2);
+  EXPECT_NE(folder_is_file.err.find("not a folder"), std::string::npos);
+
+  auto bad_settings = RunKeldor("convert " + Quote(broken) + " " + Quote(temp.path() + "game"));
+  EXPECT_EQ(bad_settings.exit_status, 1);
+  EXPECT_TRUE(bad_settings.out.ends_with(messages::kSettingsError));
+
+  auto not_installed = RunKeldor("convert " + Quote(kcf) + " " + Quote(temp.path() + "empty"));
+  EXPECT_EQ(not_installed.exit_status, 1);
+  EXPECT_TRUE(not_installed.out.ends_with(messages::kNotInstalled));
+}
+
+}  // namespace
+}  // namespace keldor

@@ -1,0 +1,206 @@
+#include "package/package_builder.h"
+
+#include <gtest/gtest.h>
+#include <lzo/lzo1x.h>
+
+#include <filesystem>
+#include <random>
+
+#include "support/fake_platform.h"
+#include "support/temp_folder.h"
+
+namespace keldor {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::StringConsole;
+using testing::TempFolder;
+
+struct Entry {
+  std::string name;
+  std::vector<uint8_t> data;
+};
+
+std::vector<uint8_t> Bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+class PackageBuilderTest : public ::testing::Test {
+ protected:
+  // Builds a package of the entries and returns its bytes.
+  std::vector<uint8_t> Build(const std::vector<Entry>& entries) {
+    PackageBuilder builder(console_);
+    EXPECT_TRUE(builder.Open(folder_.path()));
+    for (const Entry& entry : entries) builder.AddEntry(entry.name, entry.data);
+    PackageHeader header = PackageHeader::WithMagic();
+    header.RUNVERS = 1601;
+    EXPECT_TRUE(builder.Finish(folder_.path() + "out.pak", header));
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() + "tmp.dat"));
+    return ReadFileBytes(folder_.path() + "out.pak");
+  }
+
+  static std::vector<PackageEntry> IndexOf(const std::vector<uint8_t>& package) {
+    auto header = PackageHeader::Parse(package);
+    std::vector<PackageEntry> index;
+    for (int i = 0; i < header->entry_count; ++i) {
+      index.push_back(*PackageEntry::Parse(std::span(package).subspan(64 + 32 * static_cast<size_t>(i), 32)));
+    }
+    return index;
+  }
+
+  static std::vector<uint8_t> Decompress(const std::vector<uint8_t>& package, const PackageEntry& entry) {
+    std::vector<uint8_t> out(entry.unpacked_size + 1);
+    lzo_uint out_length = out.size();
+    int result = lzo1x_decompress_safe(package.data() + entry.offset, entry.packed_size, out.data(), &out_length,
+                                       nullptr);
+    EXPECT_EQ(result, LZO_E_OK);
+    out.resize(out_length);
+    return out;
+  }
+
+  TempFolder folder_;
+  StringConsole console_;
+};
+
+TEST_F(PackageBuilderTest, NoEntriesIsTheHeaderAlone) {
+  std::vector<uint8_t> package = Build({});
+  ASSERT_EQ(package.size(), 64u);
+  EXPECT_EQ(std::string(package.begin(), package.begin() + 8), std::string("KELDOR\0\0", 8));
+  EXPECT_EQ(package[8] | package[9] << 8, 1601);
+  EXPECT_EQ(package[10], 0);  // CmpVer is the settings reader's to write
+  EXPECT_EQ(package[12] | package[13] << 8, 0);
+}
+
+TEST_F(PackageBuilderTest, IndexSortedBodiesInAddingOrder) {
+  std::vector<uint8_t> b(100, 'b'), a(3000);
+  for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<uint8_t>(i * 7 + i / 13);
+  std::vector<uint8_t> package = Build({{"b.txt", b}, {"A.TXT", a}});
+
+  EXPECT_EQ(console_.text(), "  Add 'b.txt'\n  Add 'A.TXT'\n");
+  auto index = IndexOf(package);
+  ASSERT_EQ(index.size(), 2u);
+  EXPECT_EQ(index[0].name_text(), "A.TXT");
+  EXPECT_EQ(index[1].name_text(), "B.TXT");
+  // b.txt was added first, so its body comes first, right behind the index.
+  EXPECT_EQ(index[1].offset, 128u);
+  EXPECT_EQ(index[0].offset, 128u + index[1].packed_size);
+  EXPECT_EQ(package.size(), 128u + index[0].packed_size + index[1].packed_size);
+  for (const PackageEntry& entry : index) EXPECT_EQ(entry.tag, 2u);
+  EXPECT_EQ(Decompress(package, index[0]), a);
+  EXPECT_EQ(Decompress(package, index[1]), b);
+}
+
+TEST_F(PackageBuilderTest, NamesAreCutAndUpperCasedAndSortedByBytes) {
+  std::vector<Entry> entries;
+  for (const char* name : {"abc", "ab", "a0", "a.b", "z_", "zz", "z\x80", "sixteen-bytes-xy", "fifteen-bytes-x",
+                           "\x83\x63"}) {
+    entries.push_back({name, Bytes(name)});
+  }
+  std::vector<uint8_t> package = Build(entries);
+  std::vector<std::string> names;
+  for (const PackageEntry& entry : IndexOf(package)) names.push_back(entry.name_text());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.B", "A0", "AB", "ABC", "FIFTEEN-BYTES-X", "SIXTEEN-BYTES-X", "ZZ",
+                                             "Z_", "Z\x80", "\x83\x43"}));
+  // The Add line shows the name as it was given.
+  EXPECT_NE(console_.text().find("  Add 'sixteen-bytes-xy'\n"), std::string::npos);
+}
+
+TEST_F(PackageBuilderTest, EqualNamesKeepAddingOrder) {
+  std::vector<uint8_t> package = Build({{"same-name-abcdefgh-1", Bytes("first")},
+                                        {"x", Bytes("x")},
+                                        {"SAME-NAME-ABCDEFGH-2", Bytes("second")},
+                                        {"Same-Name-Abcdefgh", Bytes("third")}});
+  auto index = IndexOf(package);
+  ASSERT_EQ(index.size(), 4u);
+  EXPECT_EQ(Decompress(package, index[0]), Bytes("first"));
+  EXPECT_EQ(Decompress(package, index[1]), Bytes("second"));
+  EXPECT_EQ(Decompress(package, index[2]), Bytes("third"));
+  EXPECT_EQ(index[3].name_text(), "X");
+}
+
+TEST_F(PackageBuilderTest, EmptyAndLargeData) {
+  // Random data does not compress: 3 MiB needs more than the 1 MiB block,
+  // and the final copy runs over several blocks.
+  std::vector<uint8_t> random(3 * 1024 * 1024 + 1);
+  std::mt19937 generator(7);
+  for (uint8_t& byte : random) byte = static_cast<uint8_t>(generator());
+  std::vector<uint8_t> package = Build({{"empty", {}}, {"random", random}});
+  auto index = IndexOf(package);
+  ASSERT_EQ(index.size(), 2u);
+  EXPECT_EQ(index[0].name_text(), "EMPTY");
+  EXPECT_EQ(index[0].unpacked_size, 0u);
+  EXPECT_EQ(index[0].packed_size, 3u);  // the end-of-stream marker alone
+  EXPECT_EQ(index[1].unpacked_size, random.size());
+  EXPECT_EQ(Decompress(package, index[1]), random);
+}
+
+TEST_F(PackageBuilderTest, RefusesEntriesBeyondWhatTheCountHolds) {
+  PackageBuilder builder(console_);
+  ASSERT_TRUE(builder.Open(folder_.path()));
+  for (size_t i = 0; i <= kMaxEntries; ++i) builder.AddEntry("e", {});
+  EXPECT_TRUE(console_.text().ends_with("  Add 'e'\n  Skip 'e': a package holds at most 32767 entries\n"));
+  PackageHeader header = PackageHeader::WithMagic();
+  ASSERT_TRUE(builder.Finish(folder_.path() + "big.pak", header));
+  EXPECT_EQ(header.entry_count, 32767);
+  EXPECT_EQ(builder.entries().size(), kMaxEntries);
+}
+
+// Writes that fall short must never end as a package that looks complete.
+TEST_F(PackageBuilderTest, PackageThatCannotBeCreatedLeavesTheTempStore) {
+  PackageBuilder builder(console_);
+  ASSERT_TRUE(builder.Open(folder_.path()));
+  builder.AddEntry("a", Bytes("hello"));
+  PackageHeader header = PackageHeader::WithMagic();
+  EXPECT_FALSE(builder.Finish(folder_.path() + "missing/out.pak", header));
+  EXPECT_EQ(std::filesystem::file_size(folder_.path() + "tmp.dat"), builder.entries()[0].packed_size);
+}
+
+TEST_F(PackageBuilderTest, FullDiskIsAFailure) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  {  // the package itself cannot be written
+    PackageBuilder builder(console_);
+    ASSERT_TRUE(builder.Open(folder_.path()));
+    builder.AddEntry("a", Bytes("hello"));
+    std::filesystem::create_symlink("/dev/full", folder_.path() + "full.pak");
+    PackageHeader header = PackageHeader::WithMagic();
+    EXPECT_FALSE(builder.Finish(folder_.path() + "full.pak", header));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder_.path() + "full.pak")));
+  }
+  {  // the temporary store cannot hold the bodies
+    TempFolder other;
+    std::filesystem::create_symlink("/dev/full", other.path() + "tmp.dat");
+    PackageBuilder builder(console_);
+    ASSERT_TRUE(builder.Open(other.path()));
+    builder.AddEntry("a", std::vector<uint8_t>(100000, 1));
+    PackageHeader header = PackageHeader::WithMagic();
+    EXPECT_FALSE(builder.Finish(other.path() + "out.pak", header));
+    EXPECT_FALSE(std::filesystem::exists(other.path() + "out.pak"));
+  }
+}
+
+// Worker threads must not change a byte: the same entries through the
+// calling thread alone give the same package.
+TEST_F(PackageBuilderTest, WorkersDoNotChangeThePackage) {
+  std::vector<Entry> entries;
+  for (int i = 0; i < 40; ++i) {
+    std::vector<uint8_t> data(static_cast<size_t>(i) * 997);
+    for (size_t j = 0; j < data.size(); ++j) data[j] = static_cast<uint8_t>((j * j + static_cast<size_t>(i)) >> 3);
+    entries.push_back({FormatText("entry%02d.bin", 39 - i), data});
+  }
+  std::vector<uint8_t> threaded = Build(entries);
+  PackageBuilder single(console_, 0);
+  ASSERT_TRUE(single.Open(folder_.path()));
+  for (const Entry& entry : entries) single.AddEntry(entry.name, entry.data);
+  PackageHeader header = PackageHeader::WithMagic();
+  header.RUNVERS = 1601;
+  ASSERT_TRUE(single.Finish(folder_.path() + "single.pak", header));
+  EXPECT_EQ(ReadFileBytes(folder_.path() + "single.pak"), threaded);
+}
+
+TEST(PackageBuilder, OpenFailsWithoutFolder) {
+  StringConsole console;
+  PackageBuilder builder(console);
+  EXPECT_FALSE(builder.Open("/nonexistent-keldor-folder/"));
+  EXPECT_EQ(console.text(), "");
+}
+
+}  // namespace
+}  // namespace keldor

@@ -1,0 +1,88 @@
+// How paths written for Windows find their files on a POSIX file system.
+#include <gtest/gtest.h>
+
+#include "platform/directory_scan.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "support/temp_folder.h"
+
+#ifndef _WIN32
+
+namespace keldor {
+namespace {
+
+using testing::TempFolder;
+
+// ソフト in CP932: its first character ends in 0x5C, the Windows separator.
+constexpr char kSoftCp932[] = "\x83\x5C\x83t\x83g";
+constexpr char kSoftUtf8[] = "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88";
+// 表 (another 0x5C trail byte), as CP932 and as UTF-8.
+constexpr char kTableCp932[] = "\x95\x5C";
+constexpr char kTableUtf8[] = "\xE8\xA1\xA8";
+
+TEST(ResolveExistingPath, WindowsPathsFindTheirFiles) {
+  TempFolder temp;
+  temp.Write("Data/Sub/File.Txt", "x");
+  temp.Write("Data/exact.txt", "lower");
+  temp.Write("Data/EXACT.TXT", "upper");
+  temp.Write(std::string(kTableUtf8) + "/a.txt", "utf8");
+  temp.Write(std::string(kSoftCp932) + "/b.txt", "cp932");
+
+  const std::pair<std::string, std::string> found[] = {
+      {"DATA\\SUB\\FILE.TXT", "Data/Sub/File.Txt"},
+      {"data/sub\\file.txt", "Data/Sub/File.Txt"},
+      {"Data\\exact.txt", "Data/exact.txt"},  // an exact match wins
+      {"Data\\EXACT.TXT", "Data/EXACT.TXT"},
+      {std::string(kTableCp932) + "\\A.TXT", std::string(kTableUtf8) + "/a.txt"},
+      {std::string(kSoftCp932) + "\\B.TXT", std::string(kSoftCp932) + "/b.txt"},
+      {"DATA\\SUB\\", "Data/Sub/"},
+  };
+  for (const auto& [windows_path, on_disk] : found) {
+    EXPECT_EQ(ResolveExistingPath(temp.path() + windows_path), temp.path() + on_disk) << windows_path;
+  }
+  EXPECT_FALSE(ResolveExistingPath(temp.path() + "DATA\\NONE.TXT"));
+  EXPECT_FALSE(ResolveExistingPath(temp.path() + "DATA\\SUB\\FILE.TXT\\"));  // a file is no folder
+  EXPECT_FALSE(OpenInputFile(temp.path() + "DATA\\SUB"));                     // nor a folder a file
+}
+
+TEST(ListDirectory, NamesInAFixedOrderWithoutFolders) {
+  TempFolder temp;
+  for (const char* name : {"b.pdt", "A.PDT", "a_.pdt", "C.pdt", ".hidden.pdt", "x.txt"}) temp.Write(name, "x");
+  temp.Write("folder.pdt/inside.pdt", "x");
+  temp.Write(std::string(kSoftUtf8) + ".pdt", "x");
+
+  auto listing = ListDirectory(temp.path() + "*.PDT");
+  ASSERT_TRUE(listing);
+  std::vector<std::string> names;
+  while (auto entry = listing->Next()) names.push_back(entry->name);
+  // Upper-cased byte order; a UTF-8 name is given in its CP932 form.
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden.pdt", "A.PDT", "a_.pdt", "b.pdt", "C.pdt",
+                                             std::string(kSoftCp932) + ".pdt"}));
+  EXPECT_TRUE(OpenInputFile(temp.path() + kSoftCp932 + ".pdt"));
+  EXPECT_FALSE(ListDirectory(temp.path() + "*.none"));
+  EXPECT_FALSE(ListDirectory(temp.path() + "missing\\*.*"));
+}
+
+TEST(MatchesWildcard, DosPatterns) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*.PDT", "bg01.pdt", true}, {"*.PDT", "bg01.pdtx", false}, {"BG??.PDT", "bg01.pdt", true},
+      {"BG??.PDT", "bg1.pdt", false}, {"*", "anything", true},  {"*.*", "noext", true},
+      {"A*B*C", "aXbYc", true},      {"A*B*C", "aXbYcd", false}, {"SE*.*", "SE", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+TEST(SplitPathComponents, TrailBytesAreNoSeparators) {
+  const std::string path = std::string(kSoftCp932) + "\\DATA//X.TXT";
+  auto parts = SplitPathComponents(path);
+  EXPECT_EQ(parts, (std::vector<std::string_view>{kSoftCp932, "DATA", "X.TXT"}));
+}
+
+}  // namespace
+}  // namespace keldor
+
+#endif

@@ -1,1 +1,0 @@
-#include "support/fake_platform.h"

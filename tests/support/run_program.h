@@ -1,0 +1,18 @@
+// Runs the built keldor program as a user would and keeps what it printed.
+#pragma once
+
+#include <string>
+
+namespace keldor::testing {
+
+struct ProgramResult {
+  int exit_status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs `keldor ARGUMENTS` through the shell (arguments are passed as written,
+// so quote them) in the C locale, so the console bytes come out unconverted.
+ProgramResult RunKeldor(const std::string& arguments);
+
+}  // namespace keldor::testing
