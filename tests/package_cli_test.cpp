@@ -7,18 +7,15 @@
 #include "inspect/png_export.h"
 #include "package/package_format.h"
 #include "support/package_files.h"
-#include "support/program_run.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace keldor {
 namespace {
 
-using testing::ScratchFolder;
+using testing::TempFolder;
 
-testing::ProgramRun RunKeldor(const ScratchFolder& scratch, const std::string& arguments) {
-  return testing::RunProgram(KELDOR_BINARY, arguments, scratch.path());
-}
-
-std::string Quote(const std::string& text) { return testing::ShellQuote(text); }
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -30,16 +27,16 @@ std::vector<std::string> Lines(const std::string& text) {
 std::vector<uint8_t> Text(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 TEST(PackageCli, ListShowsTheHeaderAndEveryRecordAsTheBuilderWroteIt) {
-  ScratchFolder scratch;
+  TempFolder scratch;
   auto picture = testing::MakeReducedImage(
       64, 40, [](uint32_t x, uint32_t) { return uint16_t(x); }, true);
   auto built = testing::BuildTestPackage(
-      scratch.folder(),
+      scratch.path(),
       {{"zeta.txt", Text("last by name, first added")}, {"BG.PDT", picture}, {"alpha.dat", std::vector<uint8_t>(5000)}},
       "GAME.PAK", testing::TestHeader("List Test"));
 
-  testing::ProgramRun run = RunKeldor(scratch, "list " + Quote(built.path));
-  ASSERT_EQ(run.status, 0) << run.err;
+  testing::ProgramResult run = testing::RunKeldor("list " + Quote(built.path));
+  ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const auto lines = Lines(run.out);
   ASSERT_GE(lines.size(), 10u) << run.out;
@@ -68,12 +65,12 @@ TEST(PackageCli, ListShowsTheHeaderAndEveryRecordAsTheBuilderWroteIt) {
 }
 
 TEST(PackageCli, ExitStatusSaysWhetherAllIsWell) {
-  ScratchFolder scratch;
-  auto built = testing::BuildTestPackage(scratch.folder(), {{"A.TXT", Text("aaaa")}});
+  TempFolder scratch;
+  auto built = testing::BuildTestPackage(scratch.path(), {{"A.TXT", Text("aaaa")}});
   const std::string good = Quote(built.path);
-  const std::string garbage = (scratch.path() / "garbage.pak").string();
-  testing::WriteWholeFile(garbage, Text("KELDOR\0\0 but nothing after it"));
-  const std::string folder = Quote((scratch.path() / "x").string());
+  const std::string garbage = scratch.path() + "garbage.pak";
+  testing::WriteFileForTests(garbage, Text("KELDOR\0\0 but nothing after it"));
+  const std::string folder = Quote(scratch.path() + "x");
 
   struct Case {
     std::string arguments;
@@ -89,11 +86,11 @@ TEST(PackageCli, ExitStatusSaysWhetherAllIsWell) {
       {"list", 2},
       {"extract " + good, 2},
       {"verify " + good + " extra", 2},
-      {"list " + Quote(scratch.folder() + "missing.pak"), 2},
+      {"list " + Quote(scratch.path() + "missing.pak"), 2},
   };
   for (const Case& c : cases) {
-    testing::ProgramRun run = RunKeldor(scratch, c.arguments);
-    EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.out << run.err;
+    testing::ProgramResult run = testing::RunKeldor(c.arguments);
+    EXPECT_EQ(run.exit_status, c.status) << c.arguments << "\n" << run.out << run.err;
   }
 }
 

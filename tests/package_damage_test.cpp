@@ -11,12 +11,13 @@
 #include "platform/byte_reader.h"
 #include "support/fake_platform.h"
 #include "support/package_files.h"
+#include "support/temp_folder.h"
 
 namespace keldor {
 namespace {
 
-using testing::ScratchFolder;
 using testing::StringConsole;
+using testing::TempFolder;
 
 using Mutation = std::function<void(std::vector<uint8_t>&)>;
 
@@ -87,15 +88,15 @@ std::vector<DamageCase> DamageCases() {
 class DamagedPackage : public ::testing::TestWithParam<DamageCase> {
  protected:
   void SetUp() override {
-    auto built = testing::BuildTestPackage(scratch_.folder(), BaseEntries());
+    auto built = testing::BuildTestPackage(scratch_.path(), BaseEntries());
     ASSERT_FALSE(built.path.empty());
     path_ = built.path;
-    std::vector<uint8_t> file = testing::ReadWholeFile(path_);
+    std::vector<uint8_t> file = testing::ReadFileBytes(path_);
     GetParam().damage(file);
-    testing::WriteWholeFile(path_, file);
+    testing::WriteFileForTests(path_, file);
   }
 
-  ScratchFolder scratch_;
+  TempFolder scratch_;
   std::string path_;
   StringConsole out_;
   StringConsole err_;
@@ -110,7 +111,7 @@ TEST_P(DamagedPackage, VerifyNamesTheFault) {
 
 TEST_P(DamagedPackage, ListAndExtractFailOnlyWhereTheyMust) {
   EXPECT_EQ(ListPackageCommand(path_, output_), GetParam().list_status) << out_.text() << err_.text();
-  ExtractRequest request{path_, (scratch_.path() / "extracted").string(), PngExportAvailable()};
+  ExtractRequest request{path_, scratch_.path() + "extracted", PngExportAvailable()};
   EXPECT_EQ(ExtractPackageCommand(request, output_), GetParam().extract_status) << out_.text() << err_.text();
 }
 
@@ -118,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Verify, DamagedPackage, ::testing::ValuesIn(DamageCases
                          [](const auto& param_info) { return std::string(param_info.param.label); });
 
 TEST(DamagedPackage, UndamagedBaseIsSound) {
-  ScratchFolder scratch;
-  auto built = testing::BuildTestPackage(scratch.folder(), BaseEntries());
+  TempFolder scratch;
+  auto built = testing::BuildTestPackage(scratch.path(), BaseEntries());
   StringConsole out, err;
   EXPECT_EQ(VerifyPackageCommand(built.path, {out, err}), kCommandOk) << out.text();
   EXPECT_NE(out.text().find("\nOK: 4 entries"), std::string::npos) << out.text();
@@ -129,11 +130,11 @@ TEST(DamagedPackage, UndamagedBaseIsSound) {
 // must leave all three commands standing (the sanitizer build checks the
 // reads).
 TEST(DamagedPackage, EveryTruncationAndByteFlipIsHandled) {
-  ScratchFolder scratch;
-  auto built = testing::BuildTestPackage(scratch.folder(), BaseEntries());
-  const std::vector<uint8_t> good = testing::ReadWholeFile(built.path);
+  TempFolder scratch;
+  auto built = testing::BuildTestPackage(scratch.path(), BaseEntries());
+  const std::vector<uint8_t> good = testing::ReadFileBytes(built.path);
   auto run_all = [&](const std::vector<uint8_t>& file) {
-    testing::WriteWholeFile(built.path, file);
+    testing::WriteFileForTests(built.path, file);
     StringConsole out, err;
     CommandOutput output{out, err};
     int verify = VerifyPackageCommand(built.path, output);

@@ -11,13 +11,14 @@
 #include "inspect/package_commands.h"
 #include "support/fake_platform.h"
 #include "support/package_files.h"
+#include "support/temp_folder.h"
 
 namespace keldor {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchFolder;
 using testing::StringConsole;
+using testing::TempFolder;
 
 std::vector<uint8_t> Bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
@@ -72,7 +73,7 @@ TEST(UniqueNames, NumbersEqualNamesBeforeTheExtension) {
 }
 
 TEST(ExtractCommand, HostileNamesStayInsideTheFolderAndNeverCollide) {
-  ScratchFolder scratch;
+  TempFolder scratch;
   // The builder keeps at most 15 bytes of each name and upper-cases ASCII.
   const std::vector<testing::TestEntry> entries = {
       {"../ESCAPE.TXT", Bytes("dot-dot")},
@@ -87,9 +88,9 @@ TEST(ExtractCommand, HostileNamesStayInsideTheFolderAndNeverCollide) {
       {"/ABSOLUTE", Bytes("absolute")},
       {"\x83\x5C\x83\x74\x83\x67", Bytes("soft")},
   };
-  auto built = testing::BuildTestPackage(scratch.folder(), entries);
+  auto built = testing::BuildTestPackage(scratch.path(), entries);
   ASSERT_FALSE(built.path.empty());
-  const fs::path target = scratch.path() / "a" / "deep" / "target";
+  const fs::path target = scratch.path() + "a/deep/target";
 
   StringConsole out, err;
   ASSERT_EQ(ExtractPackageCommand({built.path, target.string(), false}, {out, err}), kCommandOk)
@@ -106,7 +107,7 @@ TEST(ExtractCommand, HostileNamesStayInsideTheFolderAndNeverCollide) {
   std::map<std::string, std::string> files;
   for (const auto& item : fs::directory_iterator(target)) {
     ASSERT_TRUE(item.is_regular_file()) << item.path();
-    std::vector<uint8_t> data = testing::ReadWholeFile(item.path());
+    std::vector<uint8_t> data = testing::ReadFileBytes(item.path());
     files[item.path().filename().string()] = std::string(data.begin(), data.end());
     contents.insert(std::string(data.begin(), data.end()));
   }
@@ -121,16 +122,14 @@ TEST(ExtractCommand, HostileNamesStayInsideTheFolderAndNeverCollide) {
 }
 
 TEST(ExtractCommand, ArgumentsThatCannotBeUsed) {
-  ScratchFolder scratch;
-  auto built = testing::BuildTestPackage(scratch.folder(), {{"A", Bytes("a")}});
-  testing::WriteWholeFile(scratch.path() / "plain", Bytes("a file, not a folder"));
+  TempFolder scratch;
+  auto built = testing::BuildTestPackage(scratch.path(), {{"A", Bytes("a")}});
+  testing::WriteFileForTests(scratch.path() + "plain", "a file, not a folder");
   StringConsole out, err;
   CommandOutput output{out, err};
-  EXPECT_EQ(ExtractPackageCommand({(scratch.path() / "missing.pak").string(), scratch.folder(), false}, output),
-            kCommandUsage);
-  EXPECT_EQ(ExtractPackageCommand({built.path, (scratch.path() / "plain" / "below").string(), false}, output),
-            kCommandUsage);
-  EXPECT_EQ(ListPackageCommand(scratch.folder(), output), kCommandUsage);  // a folder is no package
+  EXPECT_EQ(ExtractPackageCommand({scratch.path() + "missing.pak", scratch.path(), false}, output), kCommandUsage);
+  EXPECT_EQ(ExtractPackageCommand({built.path, scratch.path() + "plain/below", false}, output), kCommandUsage);
+  EXPECT_EQ(ListPackageCommand(scratch.path(), output), kCommandUsage);  // a folder is no package
 }
 
 }  // namespace

@@ -10,12 +10,13 @@
 
 #include "package/package_verifier.h"
 #include "support/package_files.h"
+#include "support/temp_folder.h"
 
 namespace keldor {
 namespace {
 
 using testing::BuildTestPackage;
-using testing::ScratchFolder;
+using testing::TempFolder;
 using testing::TestEntry;
 
 std::vector<uint8_t> Bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
@@ -58,8 +59,8 @@ std::vector<BuilderCase> BuilderCases() {
 class PackageRoundTrip : public ::testing::TestWithParam<BuilderCase> {};
 
 TEST_P(PackageRoundTrip, ReaderGivesBackWhatTheBuilderWrote) {
-  ScratchFolder scratch;
-  auto built = BuildTestPackage(scratch.folder(), GetParam().entries);
+  TempFolder scratch;
+  auto built = BuildTestPackage(scratch.path(), GetParam().entries);
   ASSERT_FALSE(built.path.empty());
 
   auto opened = PackageFile::Open(built.path);
@@ -94,9 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Builder, PackageRoundTrip, ::testing::ValuesIn(BuilderC
                          [](const auto& param_info) { return std::string(param_info.param.label); });
 
 TEST(PackageIndex, ParsesFromBytesAlone) {
-  ScratchFolder scratch;
-  auto built = BuildTestPackage(scratch.folder(), {{"b.txt", Bytes("0123456789")}, {"A.TXT", Bytes("x")}});
-  std::vector<uint8_t> file = testing::ReadWholeFile(built.path);
+  TempFolder scratch;
+  auto built = BuildTestPackage(scratch.path(), {{"b.txt", Bytes("0123456789")}, {"A.TXT", Bytes("x")}});
+  std::vector<uint8_t> file = testing::ReadFileBytes(built.path);
 
   PackageIndexResult parsed = ParsePackageIndex(file, file.size());
   ASSERT_TRUE(parsed.index) << parsed.error;

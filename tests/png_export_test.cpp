@@ -9,12 +9,13 @@
 #include "support/fake_platform.h"
 #include "support/package_files.h"
 #include "support/png_reading.h"
+#include "support/temp_folder.h"
 
 namespace keldor {
 namespace {
 
-using testing::ScratchFolder;
 using testing::StringConsole;
+using testing::TempFolder;
 
 TEST(ExpandRgb565, ReplicatesTheHighBitsIntoTheLowOnes) {
   struct Case {
@@ -59,17 +60,17 @@ TEST(ReducedPicture, RecognisedOnlyWhenTheLengthFitsTheHeader) {
 
 TEST(ExtractPng, WritesPicturesThatReadBackPixelForPixel) {
   if (!PngExportAvailable()) GTEST_SKIP() << "built without libpng";
-  ScratchFolder scratch;
+  TempFolder scratch;
   // Reduced 4 x 2: primaries, white, black and two mid values.
   const uint16_t words[2][4] = {{0xF800, 0x07E0, 0x001F, 0xFFFF}, {0x0000, 0x8410, 0x0821, 0x1234}};
   auto colour = [&](uint32_t x, uint32_t y) { return words[y][x]; };
   auto mask = [](uint32_t x, uint32_t y) { return static_cast<uint8_t>(y * 128 + x * 40); };
   auto built =
-      testing::BuildTestPackage(scratch.folder(), {{"MASKED.PDT", testing::MakeReducedImage(9, 5, colour, true, mask)},
-                                                   {"PLAIN.PDT", testing::MakeReducedImage(8, 4, colour)},
-                                                   {"EMPTY.PDT", testing::MakeReducedImage(1, 1, colour, true)},
-                                                   {"NOTES.TXT", {'h', 'i'}}});
-  const auto target = scratch.path() / "out";
+      testing::BuildTestPackage(scratch.path(), {{"MASKED.PDT", testing::MakeReducedImage(9, 5, colour, true, mask)},
+                                                 {"PLAIN.PDT", testing::MakeReducedImage(8, 4, colour)},
+                                                 {"EMPTY.PDT", testing::MakeReducedImage(1, 1, colour, true)},
+                                                 {"NOTES.TXT", {'h', 'i'}}});
+  const std::filesystem::path target = scratch.path() + "out";
   StringConsole out, err;
   ASSERT_EQ(ExtractPackageCommand({built.path, target.string(), true}, {out, err}), kCommandOk) << err.text();
 

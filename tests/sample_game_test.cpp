@@ -12,14 +12,16 @@
 #include "inspect/reduced_picture.h"
 #include "support/package_files.h"
 #include "support/png_reading.h"
-#include "support/program_run.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace keldor {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::PdtPicture;
-using testing::ShellQuote;
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 struct Expected {
   Rgb8 colour;
@@ -79,25 +81,23 @@ struct Preview {
 };
 
 TEST(SampleGame, ConvertsVerifiesAndPreviewsPixelForPixel) {
-  testing::ScratchFolder scratch;
-  const fs::path game = scratch.path() / "game";
+  testing::TempFolder scratch;
+  const fs::path game = scratch.path() + "game";
   ASSERT_TRUE(testing::WriteSampleGame(game));
-  auto keldor = [&](const std::string& arguments) {
-    return testing::RunProgram(KELDOR_BINARY, arguments, scratch.path());
-  };
+  auto keldor = [](const std::string& arguments) { return testing::RunKeldor(arguments); };
 
   const std::string settings = std::string(KELDOR_SOURCE_DIR) + "/sample/sample.kcf";
-  auto converted = keldor("convert " + ShellQuote(settings) + " " + ShellQuote(game.string()) + " -o " +
-                          ShellQuote((scratch.path() / "out").string()));
-  ASSERT_EQ(converted.status, 0) << converted.out << converted.err;
-  const std::string package = ShellQuote((scratch.path() / "out" / "Sample Game" / "SAMPLE.PAK").string());
+  auto converted =
+      keldor("convert " + Quote(settings) + " " + Quote(game.string()) + " -o " + Quote(scratch.path() + "out"));
+  ASSERT_EQ(converted.exit_status, 0) << converted.out << converted.err;
+  const std::string package = Quote(scratch.path() + "out/Sample Game/SAMPLE.PAK");
 
   auto verified = keldor("verify " + package);
-  EXPECT_EQ(verified.status, 0) << verified.out;
+  EXPECT_EQ(verified.exit_status, 0) << verified.out;
   EXPECT_NE(verified.out.find("\nOK: 18 entries"), std::string::npos) << verified.out;
 
   auto listed = keldor("list " + package);
-  ASSERT_EQ(listed.status, 0) << listed.err;
+  ASSERT_EQ(listed.exit_status, 0) << listed.err;
   for (const char* row :
        {"CHARA.PDT ", "picture 160x240 with mask\n", "ICONS.PDT ", "picture 160x48 with mask\n", "LOGO.PDT ",
         "picture 192x48\n", "SKY256.PDT ", "picture 320x240\n", "MODE.CGM ", "SEEN003.TXT "}) {
@@ -105,9 +105,9 @@ TEST(SampleGame, ConvertsVerifiesAndPreviewsPixelForPixel) {
   }
 
   if (!PngExportAvailable()) GTEST_SKIP() << "built without libpng";
-  const fs::path previews = scratch.path() / "preview";
-  auto extracted = keldor("extract " + package + " " + ShellQuote(previews.string()) + " --png");
-  ASSERT_EQ(extracted.status, 0) << extracted.out << extracted.err;
+  const fs::path previews = scratch.path() + "preview";
+  auto extracted = keldor("extract " + package + " " + Quote(previews.string()) + " --png");
+  ASSERT_EQ(extracted.exit_status, 0) << extracted.out << extracted.err;
 
   using namespace testing;
   const Preview cases[] = {

@@ -1,29 +1,10 @@
 #include "support/package_files.h"
 
-#include <fstream>
-#include <iterator>
-#include <random>
-
 #include "package/package_builder.h"
 #include "platform/byte_reader.h"
 #include "support/fake_platform.h"
 
 namespace keldor::testing {
-
-ScratchFolder::ScratchFolder() {
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  do {
-    path_ = std::filesystem::temp_directory_path() / ("keldor-test-" + std::to_string(random()));
-  } while (!std::filesystem::create_directory(path_));
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ScratchFolder::folder() const { return path_.string() + "/"; }
 
 PackageHeader TestHeader(const std::string& title) {
   PackageHeader header = PackageHeader::WithMagic();
@@ -45,16 +26,6 @@ BuiltPackage BuildTestPackage(const std::string& folder, const std::vector<TestE
   if (!builder.Finish(built.path, header)) return {};
   built.index = builder.entries();
   return built;
-}
-
-std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8_t> MakeReducedImage(uint32_t full_width, uint32_t full_height,

@@ -1,9 +1,8 @@
-// Packages made by our own builder in a scratch folder, and the picture form
+// Packages made by our own builder in a test folder, and the picture form
 // they store, for the tests of the package readers and commands.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,23 +10,6 @@
 #include "package/package_format.h"
 
 namespace keldor::testing {
-
-// A fresh folder under the system's temporary folder, removed with all it
-// holds when the object goes.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // The path with a trailing separator, as the builder wants its folder.
-  std::string folder() const;
-
- private:
-  std::filesystem::path path_;
-};
 
 struct TestEntry {
   std::string name;
@@ -47,9 +29,6 @@ struct BuiltPackage {
 // as NAME in the folder.
 BuiltPackage BuildTestPackage(const std::string& folder, const std::vector<TestEntry>& entries,
                               const std::string& name = "TEST.PAK", PackageHeader header = TestHeader());
-
-std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path);
-void WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 // The package's picture form (a ReducedImage) of a picture of full size
 // w x h: a PDT header copy with w, h and the mask flag, then the half-size

@@ -4,14 +4,14 @@
 #include <png.h>
 #endif
 
-#include "support/package_files.h"
+#include "support/temp_folder.h"
 
 namespace keldor::testing {
 
 #if KELDOR_PNG
 
 std::optional<DecodedPng> ReadPngFile(const std::filesystem::path& path) {
-  std::vector<uint8_t> file = ReadWholeFile(path);
+  std::vector<uint8_t> file = ReadFileBytes(path.string());
   if (file.empty()) return std::nullopt;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
