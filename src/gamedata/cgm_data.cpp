@@ -22,17 +22,10 @@ void Descramble(std::span<uint8_t> body) {
 }  // namespace
 
 void ReadCgmData(ReaderContext& context, std::string& path) {
-  std::optional<InputFile> file = OpenInputFile(path);
-  if (!file) return;
+  std::optional<std::vector<uint8_t>> contents = ReadWholeFile(context, path);
+  if (!contents) return;
   UpperAscii(path);
   const std::string name(EntryNameOf(path));
-
-  std::optional<std::vector<uint8_t>> contents = TryAllocate(file->size());
-  if (!contents) {
-    context.console.Write(messages::kCouldNotAllocate);
-    return;
-  }
-  file->ReadAt(0, *contents);
   if (!ByteReader(*contents).HasBytesAt(0, kCgmMagic)) return;
   if (contents->size() <= kCgmHeaderSize) {
     Warn(context.console, FormatText("Skip '%s': no body behind its %zu-byte header", name.c_str(), kCgmHeaderSize));

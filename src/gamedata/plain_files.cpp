@@ -10,15 +10,8 @@
 namespace keldor {
 
 void ReadPlainFile(ReaderContext& context, std::string_view path) {
-  std::optional<InputFile> file = OpenInputFile(path);
-  if (!file) return;
-  std::optional<std::vector<uint8_t>> contents = TryAllocate(file->size());
-  if (!contents) {
-    context.console.Write(messages::kCouldNotAllocate);
-    return;
-  }
-  // A short read leaves zeros: the length stored is always the file's size.
-  file->ReadAt(0, *contents);
+  std::optional<std::vector<uint8_t>> contents = ReadWholeFile(context, path);
+  if (!contents) return;
   context.package.AddEntry(EntryNameOf(path), *contents);
 }
 

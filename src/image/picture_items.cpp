@@ -42,16 +42,8 @@ void ReadPdtFolder(ReaderContext& context, std::string_view folder_path, const P
   const std::string folder(folder_path);
   for (std::optional<std::string> name = FileScanFirst(folder + std::string(kPdtPattern)); name;
        name = FileScanNext()) {
-    std::optional<InputFile> file = OpenInputFile(folder + *name);
-    if (!file) continue;
-    std::optional<std::vector<uint8_t>> contents = TryAllocate(file->size());
-    if (!contents) {
-      context.console.Write(messages::kCouldNotAllocate);
-      continue;
-    }
-    // A short read leaves zeros; the length converted is the file's size.
-    file->ReadAt(0, *contents);
-    file.reset();
+    std::optional<std::vector<uint8_t>> contents = ReadWholeFile(context, folder + *name);
+    if (!contents) continue;
     UpperAscii(*name);
     ConvertAndStore(context, *name, std::move(*contents), names);
   }
