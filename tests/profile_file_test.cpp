@@ -7,6 +7,7 @@
 // too, so a difference between the two shows up as a failing row.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -171,7 +172,7 @@ TEST_P(ProfileFiles, ReadAsWindowsReadsThem) {
   EXPECT_EQ(ProfileStringFromText(row.text, row.section, row.key, row.buffer_size), row.value);
   EXPECT_EQ(ProfileIntFromText(row.text, row.section, row.key), row.number);
 
-  const std::string path = folder_.Write("settings.kcf", row.text).string();
+  const std::string path = std::filesystem::path(folder_.Write("settings.kcf", row.text)).string();
 #ifdef _WIN32
   ExpectWindowsFunctions(row, path);
   if (RunningUnderWine() && row.wine_value) return;  // the platform's form is Wine's here
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ProfileFiles, ::testing::ValuesIn(kCases));
 
 TEST(ProfileFile, MissingFileReadsAsEmpty) {
   TempFolder folder;
-  const std::string path = (folder.path() / "missing.kcf").string();
+  const std::string path = (std::filesystem::path(folder.path()) / "missing.kcf").string();
   EXPECT_EQ(ReadProfileString("KELDORSET", "TITLESTR", 32, path), "");
   EXPECT_EQ(ReadProfileInt("KELDORSET", "RUNVERS", path), 0u);
 #ifdef _WIN32

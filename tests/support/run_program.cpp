@@ -140,7 +140,9 @@ int Run(const std::string& arguments, const std::filesystem::path& out, const st
 
 ProgramResult RunKeldor(const std::string& arguments) {
   TempFolder capture;
-  auto out = capture.path() / "out", err = capture.path() / "err";
+  // The helper gives its folder as a path or as a string ending in a separator.
+  const std::filesystem::path out = std::filesystem::path(capture.path()) / "out";
+  const std::filesystem::path err = std::filesystem::path(capture.path()) / "err";
   ProgramResult result;
   result.exit_status = Run(arguments, out, err);
   result.out = Slurp(out);

@@ -12,7 +12,9 @@ Usage: tools/windows/check.sh [--help]
 
 Builds and tests the Windows form of KELDOR on Debian, in this order:
   1. installs mingw-w64 (x86_64, posix threads), wine64 and the tools to
-     fetch Debian source packages (apt-get --no-install-recommends);
+     fetch Debian source packages (apt-get --no-install-recommends), and
+     generates the ja_JP.UTF-8 locale, without which Wine cannot make
+     files with Japanese names;
   2. adds a deb-src entry for the archive the machine already uses, in
      /etc/apt/sources.list.d/keldor-deb-src.sources, when none is there;
   3. cross-builds from Debian's source packages liblzo2 2.10 (lzo2), zlib and
@@ -21,9 +23,13 @@ Builds and tests the Windows form of KELDOR on Debian, in this order:
   4. builds keldor.exe and keldor_tests.exe, statically linked;
   5. runs the whole unit suite under wine64 (WINEDEBUG=-all, no display,
      Japanese system code page 932 as on the machines the tool is made for);
-  6. converts sample/sample.kcf with sample/game with keldor.exe and with the
-     Linux build (build/keldor, built first when missing) and requires the
-     two packages to be byte for byte the same.
+  6. converts the sample game (sample/sample.kcf with build/sample/game when
+     the Linux build writes one there, else sample/game) with keldor.exe and
+     with the Linux build (build/keldor, built first when missing) and
+     requires the two packages to be byte for byte the same.
+
+tools/windows/wine-run.sh runs any program of the cross build under Wine
+the same way (also those the build itself runs).
 
 Everything it builds or caches stays in build-windows/ inside this clone:
 sources/ (Debian sources), deps/ (the Windows libraries), keldor/ (the
@@ -57,7 +63,7 @@ elapsed() { echo "$((SECONDS - started))s"; }
 # --- 1. Packages -------------------------------------------------------------
 install_packages() {
   local packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 dpkg-dev make cmake ninja-build pkg-config
-    googletest libcli11-dev xz-utils)
+    googletest libcli11-dev xz-utils locales)
   local missing=() p
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -66,6 +72,17 @@ install_packages() {
   say "installing ${missing[*]}"
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Wine takes the Windows code page from the locale's name (ja_JP: 932) but
+# converts file names to the host's form through the host locale itself, so
+# without a generated ja_JP.UTF-8 no Japanese file name can be made.
+ensure_japanese_locale() {
+  locale -a 2>/dev/null | grep -qix 'ja_JP.utf8' && return
+  say "generating the ja_JP.UTF-8 locale"
+  sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >>/etc/locale.gen
+  locale-gen >/dev/null
 }
 
 # --- 2. A deb-src entry for the archive in use --------------------------------
@@ -234,28 +251,16 @@ build_keldor() {
 }
 
 # --- 5. and 6. Under Wine -----------------------------------------------------------
-wine_program() {
-  local candidate
-  for candidate in /usr/bin/wine64 /usr/lib/wine/wine64; do
-    [ -x "$candidate" ] && echo "$candidate" && return
-  done
-  echo "windows: wine64 not found" >&2
-  exit 1
-}
-
-# Wine with its own C: drive in build-windows/, no display, no debug output,
-# the Japanese system code page (932), and no offer to install Mono or Gecko.
-run_wine() {
-  env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$out/wineprefix" WINEARCH=win64 WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree,mshtml=" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$wine" "$@"
-}
+run_wine() { "$root/tools/windows/wine-run.sh" "$@"; }
 
 run_unit_suite() {
   say "running the unit suite under wine64 ($(elapsed))"
-  [ -d "$out/wineprefix" ] || run_wine wineboot --init >/dev/null 2>&1 || true
-  local log=$out/unit-suite.log status=0
-  run_wine "$out/keldor/tests/keldor_tests.exe" --gtest_color=no 2>&1 | tee "$log" | grep -E '^\[  (FAILED|SKIPPED) ' || true
-  status=${PIPESTATUS[0]}
+  local log=$out/unit-suite.log status
+  set +e
+  run_wine "$out/keldor/tests/keldor_tests.exe" --gtest_color=no >"$log" 2>&1
+  status=$?
+  set -e
+  grep -a -E '^\[  (FAILED|SKIPPED) ' "$log" || true
   local passed failed skipped
   passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -n 1)
   failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below.*/\1/p' "$log" | tail -n 1)
@@ -267,13 +272,18 @@ run_unit_suite() {
   fi
 }
 
+# The sample game is the one the Linux build writes into build/sample/game
+# when it has a generator for it, else the one in sample/game. Both
+# programs convert the same folder, so only the converters are compared.
 compare_sample() {
   say "converting the sample game with keldor.exe and build/keldor ($(elapsed))"
   [ -x "$root/build/keldor" ] || BUILD_DIR=build bash "$root/tools/build.sh"
+  local game=sample/game
+  [ -d build/sample/game ] && game=build/sample/game
   rm -rf "$out/sample-linux" "$out/sample-windows"
   mkdir -p "$out/sample-linux" "$out/sample-windows"
-  LC_ALL=C "$root/build/keldor" convert sample/sample.kcf sample/game -o "$out/sample-linux" >"$out/sample-linux.txt"
-  run_wine "$out/keldor/keldor.exe" convert 'sample\sample.kcf' 'sample\game' -o 'build-windows\sample-windows' \
+  LC_ALL=C "$root/build/keldor" convert sample/sample.kcf "$game" -o "$out/sample-linux" >"$out/sample-linux.txt"
+  run_wine "$out/keldor/keldor.exe" convert 'sample\sample.kcf' "${game//\//\\}" -o 'build-windows\sample-windows' \
     >"$out/sample-windows.txt"
   local packages
   packages=$(cd "$out/sample-linux" && find . -type f | sort)
@@ -285,10 +295,11 @@ compare_sample() {
     echo "windows: keldor.exe's package differs from the Linux build's" >&2
     exit 1
   fi
-  say "same bytes: $(echo "$packages" | sed 's|^\./||' | tr '\n' ' ')"
+  say "same bytes from $game: $(echo "$packages" | sed 's|^\./||' | tr '\n' ' ')"
 }
 
 install_packages
+ensure_japanese_locale
 ensure_source_entry
 mkdir -p "$deps"
 build_once lzo2 build_lzo
@@ -297,7 +308,6 @@ build_once libpng build_png
 build_once googletest build_googletest
 link_cli11
 build_keldor
-wine=$(wine_program)
 run_unit_suite
 compare_sample
 say "done in $(elapsed)"

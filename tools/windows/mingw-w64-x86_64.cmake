@@ -36,3 +36,6 @@ set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES "${KELDOR_WINDOWS_DEPS}/include")
 set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES "${KELDOR_WINDOWS_DEPS}/include")
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# Programs the build makes and runs (the sample game's writer) run under Wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh")
