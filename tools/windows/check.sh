@@ -62,7 +62,7 @@ elapsed() { echo "$((SECONDS - started))s"; }
 
 # --- 1. Packages -------------------------------------------------------------
 install_packages() {
-  local packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 dpkg-dev make cmake ninja-build pkg-config
+  local packages=(g++-mingw-w64-x86-64-posix wine64 dpkg-dev make cmake ninja-build pkg-config
     googletest libcli11-dev xz-utils locales)
   local missing=() p
   for p in "${packages[@]}"; do
