@@ -15,8 +15,17 @@ class Console {
   virtual void Write(std::string_view cp932_text) = 0;
 };
 
+// MinGW's C++ library formats by the C99 rules (%zu and the like), but GCC
+// there checks "printf" formats against the old Microsoft rules.
+#ifdef __MINGW32__
+#define KELDOR_PRINTF_FORMAT(format_index, first_argument) \
+  __attribute__((format(gnu_printf, format_index, first_argument)))
+#else
+#define KELDOR_PRINTF_FORMAT(format_index, first_argument) __attribute__((format(printf, format_index, first_argument)))
+#endif
+
 // printf-style formatting, so that widths like "%2d" behave as the messages need.
-std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatText(const char* format, ...) KELDOR_PRINTF_FORMAT(1, 2);
 
 // Standard output. On a UTF-8 locale (POSIX) or a real console (Windows) the
 // CP932 text is converted; elsewhere the bytes go out unchanged.

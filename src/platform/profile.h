@@ -14,8 +14,9 @@ namespace keldor {
 std::string ReadProfileString(std::string_view section, std::string_view key,
                               size_t buffer_size, const std::string& path);
 
-// The value read as a decimal number (optional sign, digits up to the first
-// non-digit), taken modulo 2^32; 0 when missing or empty.
+// The value read as a number (optional sign, decimal digits or a "0x", "0o"
+// or "0b" prefix, up to the first digit that does not belong), taken modulo
+// 2^32; 0 when missing or empty.
 uint32_t ReadProfileInt(std::string_view section, std::string_view key, const std::string& path);
 
 // Our own reader of the format, over the file's bytes. The POSIX form uses it;

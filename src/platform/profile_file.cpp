@@ -1,11 +1,15 @@
 // Our reader of the profile (INI) form, matching the Windows profile
 // functions for what settings files hold:
-//   [Section]          section names match without regard to ASCII case
+//   [Section]          the name between "[" and the last "]", blanks around it
+//                      dropped, matched without regard to ASCII case; a line
+//                      that opens with "[" but has no "]" is no section header
 //   key = value        blanks around key and value are dropped; one pair of
 //                      matching quotes around the whole value is removed
 //   ; comment          never a key
-// CRLF and LF both end a line. When a key stands twice in the section the
-// first one counts; when a section stands twice, the first one counts.
+// CR, LF and CRLF all end a line, and Ctrl+Z (the old DOS end-of-file mark)
+// counts as a blank, as it does for Windows. When a key stands twice in the
+// section the first one counts; when a section stands twice, only the first
+// one is read.
 #include <algorithm>
 #include <optional>
 
@@ -18,7 +22,8 @@ namespace {
 // The Int function reads its number out of a 30-character buffer.
 constexpr size_t kIntBufferSize = 30;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == 0x1A; }
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -40,6 +45,24 @@ std::string_view Unquote(std::string_view value) {
   return value;
 }
 
+// Cuts the next line off the text, without its line end.
+std::string_view TakeLine(std::string_view& text) {
+  size_t end = 0;
+  while (end < text.size() && !IsLineEnd(text[end])) ++end;
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end);
+  while (!text.empty() && IsLineEnd(text.front())) text.remove_prefix(1);
+  return line;
+}
+
+// The name of a section header line, or none when the line is no header.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  if (!line.starts_with('[')) return std::nullopt;
+  size_t close = line.rfind(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return Trim(line.substr(1, close - 1));
+}
+
 // The raw value of the key in the first section of that name, or none.
 std::optional<std::string_view> FindValue(std::string_view text, std::string_view section, std::string_view key) {
   constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -48,15 +71,10 @@ std::optional<std::string_view> FindValue(std::string_view text, std::string_vie
   bool seen_section = false;
   bool in_section = false;
   while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = Trim(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-
-    if (line.starts_with('[')) {
+    std::string_view line = Trim(TakeLine(text));
+    if (auto name = SectionName(line)) {
       if (in_section) return std::nullopt;  // the first section of that name has ended
-      size_t close = line.find(']');
-      std::string_view name = Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
-      in_section = !seen_section && EqualIgnoringCase(name, section);
+      in_section = !seen_section && EqualIgnoringCase(*name, section);
       seen_section = seen_section || in_section;
       continue;
     }
@@ -71,6 +89,22 @@ std::optional<std::string_view> FindValue(std::string_view text, std::string_vie
   return std::nullopt;
 }
 
+// The digit's value, or none when it is no letter or digit of the base.
+std::optional<uint32_t> DigitValue(char c, uint32_t base) {
+  uint32_t value;
+  if (c >= '0' && c <= '9') {
+    value = static_cast<uint32_t>(c - '0');
+  } else if (c >= 'A' && c <= 'Z') {
+    value = static_cast<uint32_t>(c - 'A' + 10);
+  } else if (c >= 'a' && c <= 'z') {
+    value = static_cast<uint32_t>(c - 'a' + 10);
+  } else {
+    return std::nullopt;
+  }
+  if (value >= base) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 std::string ProfileStringFromText(std::string_view text, std::string_view section, std::string_view key,
@@ -82,18 +116,35 @@ std::string ProfileStringFromText(std::string_view text, std::string_view sectio
   return std::string(unquoted.substr(0, std::min(unquoted.size(), buffer_size - 1)));
 }
 
+// The number is read as Windows' integer parser reads it: control bytes and
+// blanks skipped, an optional sign, then "0x", "0o" or "0b" for base 16, 8 or
+// 2 (otherwise base 10), then digits up to the first that does not belong;
+// the total runs modulo 2^32 and a minus sign negates it there.
 uint32_t ProfileIntFromText(std::string_view text, std::string_view section, std::string_view key) {
   std::string value = ProfileStringFromText(text, section, key, kIntBufferSize);
   std::string_view digits = value;
+  while (!digits.empty() && static_cast<unsigned char>(digits.front()) <= ' ') digits.remove_prefix(1);
   bool negative = false;
   if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
     negative = digits.front() == '-';
     digits.remove_prefix(1);
   }
+  uint32_t base = 10;
+  if (digits.size() >= 2 && digits[0] == '0') {
+    constexpr std::pair<char, uint32_t> kPrefixes[] = {{'b', 2}, {'o', 8}, {'x', 16}};
+    for (const auto& [letter, prefix_base] : kPrefixes) {
+      if (digits[1] == letter) {
+        base = prefix_base;
+        digits.remove_prefix(2);
+        break;
+      }
+    }
+  }
   uint32_t total = 0;
   for (char c : digits) {
-    if (c < '0' || c > '9') break;
-    total = total * 10u + static_cast<uint32_t>(c - '0');
+    auto digit = DigitValue(c, base);
+    if (!digit) break;
+    total = total * base + *digit;
   }
   return negative ? 0u - total : total;
 }

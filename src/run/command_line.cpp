@@ -77,6 +77,10 @@ int RunCommandLine(int argc, char** argv) {
   app.name("keldor");
   app.set_version_flag("--version", std::string("keldor ") + messages::kVersion);
   app.require_subcommand(0, 1);
+  // Options are written the same on every system. CLI11 would also take
+  // "/name" as an option on Windows, and then a path written from the root
+  // of the drive ("/games/x.kcf") would be no path.
+  app.allow_windows_style_options(false);
 
   ConvertArguments convert_args;
   CLI::App* convert =

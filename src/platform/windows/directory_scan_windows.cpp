@@ -1,0 +1,49 @@
+// Directory listings on Windows: the system's own enumeration, which matches
+// the pattern (without regard to case) and gives the order of the file
+// system. Directories, "." and ".." among them, come back flagged; the scan
+// above passes over them.
+#include "platform/directory_scan.h"
+#include "platform/windows/windows_api.h"
+
+namespace keldor {
+
+namespace {
+
+class FindListing final : public DirectoryListing {
+ public:
+  FindListing(HANDLE handle, const WIN32_FIND_DATAA& first) : handle_(handle), found_(first) {}
+  ~FindListing() override { Close(); }
+  FindListing(const FindListing&) = delete;
+  FindListing& operator=(const FindListing&) = delete;
+
+  std::optional<DirectoryEntry> Next() override {
+    if (handle_ == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (!first_pending_ && !FindNextFileA(handle_, &found_)) {
+      Close();
+      return std::nullopt;
+    }
+    first_pending_ = false;
+    return DirectoryEntry{found_.cFileName, (found_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+  }
+
+ private:
+  void Close() {
+    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+  HANDLE handle_;
+  WIN32_FIND_DATAA found_;
+  bool first_pending_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
+  WIN32_FIND_DATAA found;
+  HANDLE handle = FindFirstFileA(std::string(pattern).c_str(), &found);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<FindListing>(handle, found);
+}
+
+}  // namespace keldor

@@ -1,0 +1,191 @@
+// The two choices as the system's standard dialogs, and the key wait as a
+// raw read of the console.
+#include "platform/windows/windows_api.h"
+// The dialog and shell headers need the base declarations above.
+#include <commdlg.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+#include "platform/messages.h"
+#include "platform/user_interface.h"
+
+namespace keldor {
+
+namespace {
+
+// The open-file request goes in its old structure size, the one from before
+// Windows 2000 added three fields at the end (OPENFILENAME_SIZE_VERSION_400A):
+// up to lpTemplateName, 76 bytes in a 32-bit program, 136 in a 64-bit one.
+constexpr size_t kOldOpenFileNameSize = offsetof(OPENFILENAMEA, lpTemplateName) + sizeof(LPCSTR);
+static_assert(kOldOpenFileNameSize == (sizeof(void*) == 4 ? 76 : 136));
+
+// Only an existing file can be chosen, also one another program holds open;
+// no read-only box.
+constexpr DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_SHAREAWARE;
+static_assert(kOpenFlags == 0x5004);
+
+// Pairs of description and pattern; the list ends with an empty description.
+constexpr char kSettingsFilter[] =
+    "KELDOR-Converter config file (*.kcf)\0*.kcf\0"
+    "All Files (*.*)\0*.*\0";
+
+std::optional<std::string> ShowOpenFileDialog() {
+  std::array<char, MAX_PATH> file{};
+  OPENFILENAMEA request{};
+  request.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+  request.hwndOwner = nullptr;
+  request.hInstance = nullptr;
+  request.lpstrFilter = kSettingsFilter;
+  request.lpstrCustomFilter = nullptr;
+  request.nFilterIndex = 0;  // the first pair
+  request.lpstrFile = file.data();
+  request.nMaxFile = static_cast<DWORD>(file.size());
+  request.lpstrFileTitle = nullptr;
+  request.lpstrInitialDir = "";
+  request.lpstrTitle = messages::kSettingsDialogTitle;
+  request.Flags = kOpenFlags;
+  request.lpstrDefExt = "kcf";
+  // A cancel and a failure of the dialog are the same to the run.
+  if (!GetOpenFileNameA(&request)) return std::nullopt;
+  return std::string(file.data());
+}
+
+std::optional<std::string> ShowFolderDialog() {
+  std::array<char, MAX_PATH> display_name{};
+  BROWSEINFOA request{};
+  request.hwndOwner = nullptr;
+  request.pidlRoot = nullptr;  // the tree starts at the desktop
+  request.pszDisplayName = display_name.data();
+  request.lpszTitle = messages::kFolderDialogTitle;
+  request.ulFlags = 0;
+  request.lpfn = nullptr;
+  LPITEMIDLIST item = SHBrowseForFolderA(&request);
+  if (item == nullptr) return std::nullopt;
+  std::array<char, MAX_PATH> path{};
+  BOOL has_path = SHGetPathFromIDListA(item, path.data());
+  CoTaskMemFree(item);
+  // An item without a file-system path (the printers, the network) is no folder to read.
+  if (!has_path) return std::nullopt;
+  // One separator is appended even to a drive root that ends in one already.
+  return std::string(path.data()) + '\\';
+}
+
+// The second codes of the keys without a character, plain and with Shift,
+// Ctrl or Alt held, by the key's scan code, as the C runtime's console key
+// read gives them.
+struct ExtendedKey {
+  WORD scan_code;
+  int plain, shift, ctrl, alt;
+};
+
+constexpr ExtendedKey kExtendedKeys[] = {
+    {0x3B, 59, 84, 94, 104},  {0x3C, 60, 85, 95, 105},    {0x3D, 61, 86, 96, 106},     // F1-F3
+    {0x3E, 62, 87, 97, 107},  {0x3F, 63, 88, 98, 108},    {0x40, 64, 89, 99, 109},     // F4-F6
+    {0x41, 65, 90, 100, 110}, {0x42, 66, 91, 101, 111},   {0x43, 67, 92, 102, 112},    // F7-F9
+    {0x44, 68, 93, 103, 113}, {0x57, 133, 135, 137, 139}, {0x58, 134, 136, 138, 140},  // F10-F12
+    {0x47, 71, 71, 119, 151}, {0x48, 72, 72, 141, 152},   {0x49, 73, 73, 132, 153},    // Home, Up, PgUp
+    {0x4B, 75, 75, 115, 155}, {0x4C, 76, 76, 143, 0},     {0x4D, 77, 77, 116, 157},    // Left, keypad 5, Right
+    {0x4F, 79, 79, 117, 159}, {0x50, 80, 80, 145, 160},   {0x51, 81, 81, 118, 161},    // End, Down, PgDn
+    {0x52, 82, 82, 146, 162}, {0x53, 83, 83, 147, 163},                                // Ins, Del
+};
+
+struct KeyCode {
+  int lead;
+  int second;
+};
+
+// The lead value and second code of a key press without a character, or
+// none for a key that yields nothing (Shift alone, Caps Lock, the Windows key).
+std::optional<KeyCode> ExtendedCode(const KEY_EVENT_RECORD& key) {
+  for (const ExtendedKey& row : kExtendedKeys) {
+    if (row.scan_code != key.wVirtualScanCode) continue;
+    DWORD state = key.dwControlKeyState;
+    bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+    bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+    bool shift = (state & SHIFT_PRESSED) != 0;
+    int second = alt ? row.alt : ctrl ? row.ctrl : shift ? row.shift : row.plain;
+    if (second == 0) return std::nullopt;
+    // The grey keys beside the letters lead with 224; function keys, the
+    // keypad and every Alt combination lead with 0.
+    int lead = (state & ENHANCED_KEY) != 0 && !alt ? 224 : 0;
+    return KeyCode{lead, second};
+  }
+  return std::nullopt;
+}
+
+// The console input, opened by name so that a redirected standard input is
+// not read, with line input, echo and Ctrl+C handling off while it is held.
+class RawConsoleInput {
+ public:
+  RawConsoleInput()
+      : handle_(CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr)) {
+    if (handle_ == INVALID_HANDLE_VALUE || !GetConsoleMode(handle_, &saved_mode_)) return;
+    DWORD raw = saved_mode_ & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+    ready_ = SetConsoleMode(handle_, raw) != 0;
+  }
+  ~RawConsoleInput() {
+    if (ready_) SetConsoleMode(handle_, saved_mode_);
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  RawConsoleInput(const RawConsoleInput&) = delete;
+  RawConsoleInput& operator=(const RawConsoleInput&) = delete;
+
+  bool ready() const { return ready_; }
+
+  // The next key press, or none when the console cannot be read.
+  std::optional<KEY_EVENT_RECORD> NextKeyPress() {
+    while (true) {
+      INPUT_RECORD record;
+      DWORD count = 0;
+      if (!ReadConsoleInputA(handle_, &record, 1, &count)) return std::nullopt;
+      if (count == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+        return record.Event.KeyEvent;
+      }
+    }
+  }
+
+ private:
+  HANDLE handle_;
+  DWORD saved_mode_ = 0;
+  bool ready_ = false;
+};
+
+class DialogUserInterface final : public UserInterface {
+ public:
+  std::optional<std::string> ChooseSettingsFile() override { return ShowOpenFileDialog(); }
+  std::optional<std::string> ChooseGameFolder() override { return ShowFolderDialog(); }
+
+  int ReadConsoleKey() override {
+    if (pending_second_code_) {
+      int code = *pending_second_code_;
+      pending_second_code_.reset();
+      return code;
+    }
+    RawConsoleInput input;
+    if (!input.ready()) return -1;
+    while (auto key = input.NextKeyPress()) {
+      if (unsigned char character = static_cast<unsigned char>(key->uChar.AsciiChar); character != 0) {
+        return character;
+      }
+      if (auto code = ExtendedCode(*key)) {
+        pending_second_code_ = code->second;
+        return code->lead;
+      }
+    }
+    return -1;
+  }
+
+ private:
+  std::optional<int> pending_second_code_;
+};
+
+}  // namespace
+
+std::unique_ptr<UserInterface> MakeSystemUserInterface() { return std::make_unique<DialogUserInterface>(); }
+
+}  // namespace keldor
