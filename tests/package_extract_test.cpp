@@ -97,11 +97,15 @@ TEST(ExtractCommand, HostileNamesStayInsideTheFolderAndNeverCollide) {
       << out.text() << err.text();
 
   // Nothing but the package beside the target tree, nothing below it but files.
-  std::set<fs::path> outside;
+  // Compared in one form: a listing on Windows writes "\" where the test wrote "/".
+  auto same_form = [](const fs::path& path) { return path.lexically_normal().generic_wstring(); };
+  std::set<std::wstring> outside;
   for (const auto& item : fs::recursive_directory_iterator(scratch.path())) {
-    if (!item.path().string().starts_with(target.string()) && item.is_regular_file()) outside.insert(item.path());
+    const fs::path relative = item.path().lexically_normal().lexically_relative(target.lexically_normal());
+    const bool inside = !relative.empty() && *relative.begin() != "..";
+    if (!inside && item.is_regular_file()) outside.insert(same_form(item.path()));
   }
-  EXPECT_EQ(outside, std::set<fs::path>{fs::path(built.path)});
+  EXPECT_EQ(outside, std::set<std::wstring>{same_form(built.path)});
 
   std::multiset<std::string> contents;
   std::map<std::string, std::string> files;

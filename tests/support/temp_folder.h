@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,5 +34,7 @@ void WriteFileForTests(const std::string& path, std::span<const uint8_t> bytes);
 void WriteFileForTests(const std::string& path, std::string_view text);
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// For paths a listing gives: on Windows their names need not fit a narrow string.
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 
 }  // namespace keldor::testing
