@@ -16,7 +16,7 @@ size_t CompressBound(size_t input_size) { return input_size + input_size / 16 + 
 
 }  // namespace
 
-CompressedBody CompressLzo1x999(std::span<const uint8_t> data, std::vector<uint8_t>& work_memory) {
+CompressedBody CompressLzo1x999(std::span<const uint8_t> data, std::vector<uint8_t>& work_memory) try {
   if (work_memory.size() < LZO1X_999_MEM_COMPRESS) work_memory.resize(LZO1X_999_MEM_COMPRESS);
   std::vector<uint8_t> body(CompressBound(data.size()));
   lzo_uint packed_size = 0;
@@ -26,6 +26,8 @@ CompressedBody CompressLzo1x999(std::span<const uint8_t> data, std::vector<uint8
   }
   body.resize(packed_size);
   return body;
+} catch (const std::bad_alloc&) {
+  return std::nullopt;  // like any compressor failure: the entry is dropped
 }
 
 CompressionPipeline::CompressionPipeline(size_t workers) {
@@ -42,14 +44,22 @@ CompressionPipeline::~CompressionPipeline() {
 }
 
 void CompressionPipeline::Submit(std::span<const uint8_t> data) {
-  if (workers_.empty()) {
+  std::optional<std::vector<uint8_t>> copy;
+  if (!workers_.empty()) {
+    try {
+      copy.emplace(data.begin(), data.end());
+    } catch (const std::bad_alloc&) {
+      // No room for a copy of a large entry: compress it here, from the caller's buffer.
+    }
+  }
+  if (!copy) {
     std::promise<CompressedBody> done;
     done.set_value(CompressLzo1x999(data, inline_work_memory_));
     results_.push_back(done.get_future());
     queued_sizes_.push_back(0);
     return;
   }
-  Job job{std::vector<uint8_t>(data.begin(), data.end()), {}};
+  Job job{std::move(*copy), {}};
   results_.push_back(job.result.get_future());
   queued_sizes_.push_back(data.size());
   queued_bytes_ += data.size();
@@ -84,11 +94,7 @@ void CompressionPipeline::WorkerLoop() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    try {
-      job.result.set_value(CompressLzo1x999(job.data, work_memory));
-    } catch (const std::bad_alloc&) {
-      job.result.set_value(std::nullopt);
-    }
+    job.result.set_value(CompressLzo1x999(job.data, work_memory));
   }
 }
 
