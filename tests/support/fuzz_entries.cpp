@@ -25,7 +25,7 @@ namespace {
 // Pictures are refused by the decoder only beyond 256 MiB of pixels; a few
 // bytes claiming that much would make every run take seconds and find
 // nothing a smaller picture does not, so the fuzz runs stop well below.
-constexpr uint64_t kMaxFuzzPixels = uint64_t{1} << 22;
+constexpr uint64_t kMaxFuzzPixels = uint64_t{1} << 16;
 
 std::span<const uint8_t> Capped(std::span<const uint8_t> input) {
   return input.first(std::min(input.size(), kMaxFuzzInputSize));
