@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build-fuzz/ and runs each for
+# SECONDS (default 60), starting from the committed seeds in
+# tests/fuzz_corpus/<target>/. New inputs go to build-fuzz/corpus/<target>/,
+# crashes, hangs and leaks to build-fuzz/artifacts/<target>/; a target that
+# fails stops the script. Copy a reproducer into tests/fuzz_corpus/<target>/
+# so the replay test keeps it.
+#   tools/fuzz/run.sh [SECONDS] [TARGET...]
+#   tools/fuzz/run.sh --seed     rewrites the seed files with our own writers
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+build=$root/build-fuzz
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DKELDOR_FUZZ=ON -DKELDOR_BENCHMARKS=OFF >/dev/null
+
+if [ "${1:-}" = "--seed" ]; then
+  cmake --build "$build" --target make_fuzz_corpus -- -j2
+  ASAN_OPTIONS=detect_leaks=0 "$build/tools/fuzz/make_fuzz_corpus" "$root/tests/fuzz_corpus"
+  exit 0
+fi
+
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(pack_decode pdt package pacl cgm)
+
+cmake --build "$build" --target fuzzers -- -j2
+for target in "${targets[@]}"; do
+  corpus=$build/corpus/$target
+  artifacts=$build/artifacts/$target
+  mkdir -p "$corpus" "$artifacts"
+  echo "== fuzz_$target for ${seconds}s"
+  "$build/tools/fuzz/fuzz_$target" "$corpus" "$root/tests/fuzz_corpus/$target" \
+    -dict="$root/tools/fuzz/keldor.dict" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+    -rss_limit_mb=4096 -artifact_prefix="$artifacts/" -print_final_stats=1
+done
