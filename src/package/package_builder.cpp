@@ -52,6 +52,7 @@ void PackageBuilder::AddEntry(std::string_view name, std::span<const uint8_t> da
   }
   pending_.push_back({std::string(name.substr(0, name.find('\0'))), static_cast<uint32_t>(data.size())});
   pipeline_.Submit(data);
+  if (observer_ != nullptr) observer_->EntryRead(data.size());
   while (pipeline_.Full()) StoreOldest();
 }
 
@@ -59,6 +60,7 @@ void PackageBuilder::StoreOldest() {
   PendingEntry pending = std::move(pending_.front());
   pending_.pop_front();
   CompressedBody body = pipeline_.TakeOldest();
+  if (observer_ != nullptr) observer_->EntryStored(pending.unpacked_size, body ? body->size() : 0);
   if (!body) return;  // the entry is dropped; the next body follows the last one written
 
   // Offsets are 32-bit in the package; refuse a body that could not be addressed.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "package/build_observer.h"
 #include "package/compression_pipeline.h"
 #include "package/package_format.h"
 #include "platform/console.h"
@@ -44,6 +45,9 @@ class PackageBuilder {
   // even be created, tmp.dat stays with every body).
   bool Finish(const std::string& package_path, PackageHeader& header);
 
+  // Told of every entry read and stored from now on; none when null.
+  void SetObserver(BuildObserver* observer) { observer_ = observer; }
+
   // The index records; complete once Finish has run.
   const std::vector<PackageEntry>& entries() const { return index_; }
 
@@ -65,6 +69,7 @@ class PackageBuilder {
   std::vector<PackageEntry> index_;
   std::deque<PendingEntry> pending_;
   CompressionPipeline pipeline_;
+  BuildObserver* observer_ = nullptr;
 };
 
 }  // namespace keldor

@@ -34,6 +34,10 @@ std::unique_ptr<Console> MakeStandardConsole();
 // Standard error, for the command line's own messages (plain ASCII or UTF-8).
 void WriteError(std::string_view text);
 
+// Whether standard error reaches a person's terminal (not a file or a pipe):
+// only then may it carry a line that redraws itself.
+bool StandardErrorIsTerminal();
+
 // Standard output and standard error for text already in the platform's own
 // form (file paths as typed, names passed through NativeName): the bytes go
 // out unchanged.

@@ -1,6 +1,8 @@
 #include "run/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "platform/messages.h"
 #include "platform/user_interface.h"
 #include "run/conversion_run.h"
+#include "run/progress_line.h"
 
 namespace keldor {
 
@@ -40,7 +43,11 @@ struct ConvertArguments {
   std::string game_dir;
   std::string out_base;
   bool wait = false;
+  bool quiet = false;
 };
+
+// How often the progress line is drawn anew.
+constexpr auto kProgressPeriod = std::chrono::milliseconds(250);
 
 int RunConvert(const ConvertArguments& args) {
   auto settings = AbsoluteFilePath(args.settings);
@@ -62,9 +69,38 @@ int RunConvert(const ConvertArguments& args) {
   auto console = MakeStandardConsole();
   auto system_ui = MakeSystemUserInterface();
   PresetAnswers answers(*settings, *game_folder, *system_ui);
-  RunResult result = ConvertGame(*console, answers, RunSetup{*AbsoluteFolderPath(out_base), false});
+  RunSetup setup{*AbsoluteFolderPath(out_base), false};
+  RunResult result;
+  if (!args.quiet && StandardErrorIsTerminal()) {
+    ProgressLine progress(WriteError);
+    ProgressConsole progress_console(*console, progress);
+    setup.observer = &progress;
+    progress.StartTicking(kProgressPeriod);
+    result = ConvertGame(progress_console, answers, setup);
+    progress.Finish();
+    if (result == RunResult::kPackageWritten) WriteError(progress.Summary());
+  } else {
+    result = ConvertGame(*console, answers, setup);
+  }
   if (args.wait) WaitForKey(*console, answers);
   return result == RunResult::kPackageWritten ? 0 : kExitFailure;
+}
+
+// Help text of `keldor help [COMMAND]`, the same as `--help` prints.
+int RunHelp(CLI::App& app, const std::string& command) {
+  if (command.empty()) {
+    // app.help() would show the help of the command parsed, `help` itself.
+    std::fputs(app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal).c_str(), stdout);
+    return 0;
+  }
+  for (CLI::App* sub : app.get_subcommands({})) {
+    if (sub->get_name() == command) {
+      std::fputs(sub->help(app.get_name()).c_str(), stdout);
+      return 0;
+    }
+  }
+  WriteError("keldor: no command '" + command + "'; 'keldor help' lists them\n");
+  return kExitUsage;
 }
 
 }  // namespace
@@ -75,7 +111,7 @@ int RunCommandLine(int argc, char** argv) {
       "Without arguments it asks for the settings file and the game folder, writes the package\n"
       "into a folder named after the game beside the program, and waits for a key."};
   app.name("keldor");
-  app.set_version_flag("--version", std::string("keldor ") + messages::kVersion);
+  app.set_version_flag("-V,--version", std::string("keldor ") + messages::kVersion);
   app.require_subcommand(0, 1);
   // Options are written the same on every system. CLI11 would also take
   // "/name" as an option on Windows, and then a path written from the root
@@ -90,21 +126,41 @@ int RunCommandLine(int argc, char** argv) {
   convert->add_option("-o,--output", convert_args.out_base, "folder in which the output folder is made (default: .)")
       ->option_text("OUT_BASE");
   convert->add_flag("--wait", convert_args.wait, "wait for a key at the end, as the interactive run does");
+  convert->add_flag("-q,--quiet", convert_args.quiet, "no progress line and no summary on standard error");
+  convert->footer(
+      "Example:\n  keldor convert sample/sample.kcf build/sample/game -o out\n"
+      "  writes 'out/Sample Game/SAMPLE.PAK'. On a terminal a progress line on standard error\n"
+      "  shows how the compression goes on, and a summary line follows.");
 
   std::string list_package;
   CLI::App* list = app.add_subcommand("list", "Show a package's header and index: one row per entry");
   list->add_option("PACKAGE", list_package, "package file")->required();
+  list->footer("Example:\n  keldor list 'out/Sample Game/SAMPLE.PAK'");
 
   std::string verify_package;
   CLI::App* verify =
       app.add_subcommand("verify", "Check a package: header, index order, body layout, every body unpacks to its size");
   verify->add_option("PACKAGE", verify_package, "package file")->required();
+  verify->footer("Example:\n  keldor verify 'out/Sample Game/SAMPLE.PAK' && echo intact");
 
   ExtractRequest extract_request;
   CLI::App* extract = app.add_subcommand("extract", "Write every entry of a package into DIR under its name");
   extract->add_option("PACKAGE", extract_request.package_path, "package file")->required();
   extract->add_option("DIR", extract_request.folder, "folder to write into (made when missing)")->required();
   extract->add_flag("--png", extract_request.png, "also write every picture as NAME.png");
+  extract->footer("Example:\n  keldor extract 'out/Sample Game/SAMPLE.PAK' preview --png");
+
+  std::string help_command;
+  CLI::App* help = app.add_subcommand("help", "Show the help of the program or of one command");
+  help->add_option("COMMAND", help_command, "command whose help is shown");
+  help->footer("Example:\n  keldor help convert");
+
+  app.footer(
+      "Examples:\n"
+      "  keldor convert sample/sample.kcf build/sample/game -o out\n"
+      "  keldor verify 'out/Sample Game/SAMPLE.PAK'\n"
+      "  keldor help extract\n"
+      "Run 'keldor help COMMAND' (or 'keldor COMMAND --help') for a command's options; 'man keldor' for more.");
 
   try {
     app.parse(argc, argv);
@@ -113,6 +169,7 @@ int RunCommandLine(int argc, char** argv) {
     return code == 0 ? 0 : kExitUsage;
   }
 
+  if (help->parsed()) return RunHelp(app, help_command);
   if (convert->parsed()) return RunConvert(convert_args);
   if (list->parsed() || verify->parsed() || extract->parsed()) {
     auto out = MakeNativeOutputConsole();

@@ -70,6 +70,7 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
   const std::string output_folder = setup.output_base + NativeName(title);
   CreateFolder(output_folder);
   PackageBuilder package(console);
+  package.SetObserver(setup.observer);
   if (!package.Open(output_folder + kPathSeparator)) {
     console.Write(messages::kCreateFailed);
     return RunResult::kFailed;

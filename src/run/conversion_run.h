@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "package/build_observer.h"
 #include "platform/console.h"
 #include "platform/user_interface.h"
 #include "run/settings.h"
@@ -16,6 +17,8 @@ struct RunSetup {
   // The interactive run prints a prompt before each choice; the batch run
   // answers the choices from its arguments and prints none.
   bool show_prompts = true;
+  // Told how the package goes on (a progress display); none when null.
+  BuildObserver* observer = nullptr;
 };
 
 enum class RunResult { kPackageWritten, kFailed };

@@ -45,4 +45,6 @@ class StandardConsole final : public Console {
 
 std::unique_ptr<Console> MakeStandardConsole() { return std::make_unique<StandardConsole>(); }
 
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 }  // namespace keldor

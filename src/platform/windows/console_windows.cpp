@@ -69,4 +69,6 @@ class WindowsConsole final : public Console {
 
 std::unique_ptr<Console> MakeStandardConsole() { return std::make_unique<WindowsConsole>(); }
 
+bool StandardErrorIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
+
 }  // namespace keldor
