@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds KELDOR (which also writes the sample game into build/sample/game),
+# Builds the program and the sample game (build/sample/game) and nothing else,
 # converts the sample game into out/, lists the package and writes every
 # entry, with PNG previews of the pictures, into preview/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/build.sh
+BUILD_TARGETS="keldor sample_game" bash tools/build.sh
 rm -rf out preview
 build/keldor convert sample/sample.kcf build/sample/game -o out
 package="out/Sample Game/SAMPLE.PAK"
