@@ -11,6 +11,7 @@
 #include "platform/messages.h"
 #include "platform/user_interface.h"
 #include "run/conversion_run.h"
+#include "run/init_command.h"
 
 namespace keldor {
 
@@ -106,6 +107,13 @@ int RunCommandLine(int argc, char** argv) {
   extract->add_option("DIR", extract_request.folder, "folder to write into (made when missing)")->required();
   extract->add_flag("--png", extract_request.png, "also write every picture as NAME.png");
 
+  InitRequest init_request;
+  CLI::App* init = app.add_subcommand("init", "Look at a game folder and write a settings file that converts it");
+  init->add_option("GAME_DIR", init_request.game_dir, "folder in which the game is installed")->required();
+  init->add_option("-o,--output", init_request.output, "settings file to write (default: GAME_DIR's name + .kcf here)")
+      ->option_text("SETTINGS.kcf");
+  init->add_flag("--force", init_request.force, "replace the settings file when it exists");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -114,6 +122,7 @@ int RunCommandLine(int argc, char** argv) {
   }
 
   if (convert->parsed()) return RunConvert(convert_args);
+  if (init->parsed()) return RunInitCommand(init_request, *MakeStandardConsole());
   if (list->parsed() || verify->parsed() || extract->parsed()) {
     auto out = MakeNativeOutputConsole();
     auto err = MakeNativeErrorConsole();
