@@ -29,8 +29,8 @@ std::string AsFolderName(std::string_view text) {
     } else if (byte < 0x20 || byte == 0x7F) {
       continue;
     } else {
-      out.push_back(kFolderNameRefuses.find(static_cast<char>(byte)) != std::string_view::npos ? '_'
-                                                                                                : static_cast<char>(byte));
+      out.push_back(
+          kFolderNameRefuses.find(static_cast<char>(byte)) != std::string_view::npos ? '_' : static_cast<char>(byte));
     }
   }
   const size_t end = out.find_last_not_of(" .");
@@ -88,7 +88,8 @@ ChosenName ChooseTitle(const std::optional<std::string>& caption, std::string_vi
   std::string title = AsFolderName(CutOnCharacter(AsFolderName(folder_name), kMaxTitleBytes));
   const char* why = caption ? "from the game folder's name (#CAPTION gives no usable title)"
                             : "from the game folder's name (GAMEEXE.INI has no #CAPTION)";
-  if (title.empty() || title == "." || title == "..") return {"Game", "a stand-in: neither #CAPTION nor the folder's name gives a title"};
+  if (title.empty() || title == "." || title == "..")
+    return {"Game", "a stand-in: neither #CAPTION nor the folder's name gives a title"};
   return {title, why};
 }
 

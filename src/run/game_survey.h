@@ -10,12 +10,12 @@
 namespace keldor {
 
 enum class FileRole {
-  kData,          // stored unchanged (NORM, NORD)
-  kWindowsFile,   // a program, library, icon, shortcut or document for Windows
-  kPdtPicture,    // a PDT picture (PDTD takes those named *.PDT)
-  kPaclArchive,   // a PACL archive with members that are not all pictures (PACL)
-  kPdtArchive,    // a PACL archive whose members are all PDT pictures (PDTF)
-  kCgmData,       // CG-mode data (CGMF)
+  kData,         // stored unchanged (NORM, NORD)
+  kWindowsFile,  // a program, library, icon, shortcut or document for Windows
+  kPdtPicture,   // a PDT picture (PDTD takes those named *.PDT)
+  kPaclArchive,  // a PACL archive with members that are not all pictures (PACL)
+  kPdtArchive,   // a PACL archive whose members are all PDT pictures (PDTF)
+  kCgmData,      // CG-mode data (CGMF)
 };
 
 struct SurveyedFile {
@@ -26,7 +26,7 @@ struct SurveyedFile {
 };
 
 struct SurveyedFolder {
-  std::string path;  // relative to the game folder: "" or ending with "\"
+  std::string path;                 // relative to the game folder: "" or ending with "\"
   std::vector<SurveyedFile> files;  // in listing order
 };
 

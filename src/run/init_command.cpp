@@ -67,8 +67,8 @@ void Report(Console& out, const SettingsDraft& draft) {
   if (!plan.windows_files.empty()) {
     std::string names;
     for (const std::string& path : plan.windows_files) names += (names.empty() ? "" : ", ") + path;
-    out.Write(FormatText("Left out %zu Windows program files and documents: %s\n", plan.windows_files.size(),
-                         names.c_str()));
+    out.Write(
+        FormatText("Left out %zu Windows program files and documents: %s\n", plan.windows_files.size(), names.c_str()));
   }
   for (const std::string& line : plan.left_out) out.Write("  Warning: left out " + line + "\n");
   for (const std::string& line : plan.warnings) out.Write("  Warning: " + line + "\n");
@@ -84,13 +84,14 @@ int RunInitCommand(const InitRequest& request, Console& out) {
   }
   std::optional<std::string> ini = ReadGameIni(*game_folder);
   if (!ini) {
-    WriteError("keldor init: '" + *game_folder + "' holds no GAMEEXE.INI, so it is no installed AVG32 game; "
+    WriteError("keldor init: '" + *game_folder +
+               "' holds no GAMEEXE.INI, so it is no installed AVG32 game; "
                "give the folder in which the game's GAMEEXE.INI lies\n");
     return kInitFailed;
   }
   const std::string folder_name = FolderName(*game_folder);
-  const std::string output = request.output.empty() ? (folder_name.empty() ? "game" : folder_name) + ".kcf"
-                                                     : request.output;
+  const std::string output =
+      request.output.empty() ? (folder_name.empty() ? "game" : folder_name) + ".kcf" : request.output;
   if (!request.force && OpenNativeInputFile(output)) {
     WriteError("keldor init: '" + output + "' exists already; give --force to replace it, or -o another name\n");
     return kInitFailed;

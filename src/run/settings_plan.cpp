@@ -108,13 +108,14 @@ class FolderPlanner {
 
   void AddSingle(size_t index, const char* kind, const std::string& what, const std::string& why) {
     const SurveyedFile& file = folder_.files[index];
-    items_.push_back(PlannedItem{kind, Path(file), what, why, index, {Path(file)}, {std::string(EntryNameOf(Path(file)))}});
+    items_.push_back(
+        PlannedItem{kind, Path(file), what, why, index, {Path(file)}, {std::string(EntryNameOf(Path(file)))}});
   }
 
   void AddArchive(size_t index, const char* kind, const std::string& what, const std::string& why) {
     const SurveyedFile& file = folder_.files[index];
     PlannedItem item{kind, Path(file), what + ", " + Plural(file.members.size(), "member", "members"), why, index,
-                     {}, {}};
+                     {},   {}};
     for (const std::string& member : file.members) {
       item.sources.push_back(Path(file) + " member " + member);
       item.entry_names.push_back(member);
@@ -198,6 +199,21 @@ void WarnAboutSharedNames(SettingsPlan& plan) {
   }
 }
 
+// Every pattern that could take more than one file already does, so when
+// there are still too many items the ones that store the fewest entries go,
+// the last of those first.
+std::vector<bool> ItemsToKeep(const std::vector<PlannedItem>& candidates) {
+  std::vector<bool> keep(candidates.size(), candidates.size() <= kMaxItems);
+  if (candidates.size() <= kMaxItems) return keep;
+  std::vector<size_t> order(candidates.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&candidates](size_t a, size_t b) {
+    return candidates[a].entry_names.size() > candidates[b].entry_names.size();
+  });
+  for (size_t i = 0; i < kMaxItems; ++i) keep[order[i]] = true;
+  return keep;
+}
+
 }  // namespace
 
 std::string StoredEntryName(std::string_view name) {
@@ -214,14 +230,19 @@ SettingsPlan PlanSettingsItems(const GameSurvey& survey) {
   }
   // GAMEEXE.INI first: the file every game has, and the one a reader looks for.
   std::stable_partition(candidates.begin(), candidates.end(), IsGameExeIni);
-  for (PlannedItem& item : candidates) {
-    if (item.file.size() > kMaxItemPath) {
-      plan.left_out.push_back(item.file + ": the path is longer than " + std::to_string(kMaxItemPath) + " bytes");
-    } else if (plan.items.size() >= kMaxItems) {
+  std::erase_if(candidates, [&plan](const PlannedItem& item) {
+    if (item.file.size() <= kMaxItemPath) return false;
+    plan.left_out.push_back(item.file + ": the path is longer than " + std::to_string(kMaxItemPath) + " bytes");
+    return true;
+  });
+  const std::vector<bool> keep = ItemsToKeep(candidates);
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (keep[i]) {
+      plan.items.push_back(std::move(candidates[i]));
+    } else {
+      const PlannedItem& item = candidates[i];
       plan.left_out.push_back(item.kind + " " + item.file + " (" + item.what + "): a settings file holds at most " +
                               std::to_string(kMaxItems) + " items");
-    } else {
-      plan.items.push_back(std::move(item));
     }
   }
   WarnAboutSharedNames(plan);
