@@ -24,9 +24,9 @@ class SilentConsole final : public Console {
   void Write(std::string_view) override {}
 };
 
-constexpr std::array<std::string_view, 21> kWindowsExtensions = {
-    "EXE", "DLL", "OCX", "CPL", "SCR", "SYS", "DRV", "COM", "PIF", "BAT", "CMD",
-    "MSI", "ICO", "LNK", "URL", "HLP", "CHM", "CNT", "DOC", "RTF", "PDF",
+constexpr std::array<std::string_view, 23> kWindowsExtensions = {
+    "EXE", "DLL", "OCX", "CPL", "SCR", "SYS", "DRV", "COM", "PIF", "BAT", "CMD",  "MSI",
+    "ICO", "LNK", "URL", "HLP", "CHM", "CNT", "DOC", "RTF", "PDF", "HTM", "HTML",
 };
 constexpr std::array<std::string_view, 2> kWindowsShellFiles = {"DESKTOP.INI", "THUMBS.DB"};
 

@@ -67,8 +67,7 @@ void Report(Console& out, const SettingsDraft& draft) {
   if (!plan.windows_files.empty()) {
     std::string names;
     for (const std::string& path : plan.windows_files) names += (names.empty() ? "" : ", ") + path;
-    out.Write(
-        FormatText("Left out %zu Windows program files and documents: %s\n", plan.windows_files.size(), names.c_str()));
+    out.Write("Left out, as Windows programs and documents of no use on the handheld: " + names + "\n");
   }
   for (const std::string& line : plan.left_out) out.Write("  Warning: left out " + line + "\n");
   for (const std::string& line : plan.warnings) out.Write("  Warning: " + line + "\n");
