@@ -140,6 +140,7 @@ void PictureGame(const GameWriter& write) {
         testing::WritePaclArchive({{"sky.pdt", testing::PackCompress(Picture(3, true))}, {"SEA.PDT", Picture(4)}}));
   write("MIX.PAK", testing::WritePaclArchive({{"FACE.PDT", Picture(5)}, {"FACE.TXT", Bytes("a face")}}));
   write("LOOSE/PICTURE.BIN", Picture(6));  // a picture the folder reader would not take
+  write("TITLE.PDT", Picture(9));          // a picture in the game folder itself
 }
 
 void SameNameGame(const GameWriter& write) {
@@ -209,8 +210,9 @@ const GameCase kGameCases[] = {
                 {"PACL", "MIX.PAK"},
                 {"NORM", "LOOSE\\PICTURE.BIN"},
                 {"PDTD", "PDT\\"},
+                {"PDTD", ".\\"},
                 {"NORM", "PDT\\LIST.TXT"}}),
-     {"PDTF ARC.PAK", "PACL MIX.PAK", "PDTD PDT\\:", "NORM PDT\\LIST.TXT", "NORM LOOSE\\PICTURE.BIN"},
+     {"PDTF ARC.PAK", "PACL MIX.PAK", "PDTD PDT\\:", "PDTD .\\:", "NORM PDT\\LIST.TXT", "NORM LOOSE\\PICTURE.BIN"},
      {"; PDT pictures, 2 files\r\nTYPE_", "; PACL archive of PDT pictures, 2 members\r\n"}},
     {"SameNameInTwoFolders",
      SameNameGame,

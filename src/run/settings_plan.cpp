@@ -82,7 +82,9 @@ class FolderPlanner {
   std::string Path(const SurveyedFile& file) const { return folder_.path + file.name; }
 
   void AddPdtFolder() {
-    PlannedItem item{"PDTD", folder_.path, "", "", folder_.files.size(), {}, {}};
+    // An empty path would read as a missing FILE_nn; ".\" names the game folder itself.
+    PlannedItem item{"PDTD", folder_.path.empty() ? std::string(".\\") : folder_.path, "", "", folder_.files.size(), {},
+                     {}};
     for (size_t i = 0; i < folder_.files.size(); ++i) {
       const SurveyedFile& file = folder_.files[i];
       if (!TakenByPdtFolder(file)) continue;
@@ -98,11 +100,6 @@ class FolderPlanner {
     }
     item.what = "PDT pictures, " + Plural(item.sources.size(), "file", "files");
     item.why = Plural(item.sources.size(), "file", "files") + " named *.PDT with a PDT picture's header";
-    if (folder_.path.empty()) {
-      // The root folder has no path of its own to name.
-      plan_.left_out.push_back("the PDT pictures at the top of the game folder: a PDTD item needs a sub-folder");
-      return;
-    }
     items_.push_back(std::move(item));
   }
 
