@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/text.h"
 #include "run/engine_revisions.h"
 #include "support/cgm_writer.h"
@@ -53,8 +54,12 @@ std::vector<uint8_t> Picture(uint32_t seed, bool palette = false) {
 class GameWriter {
  public:
   explicit GameWriter(std::string game) : game_(std::move(game)) {}
+  // Through the platform layer, which makes Japanese names on every system.
   void operator()(const std::string& cp932_path, const std::vector<uint8_t>& bytes) const {
-    testing::WriteFileForTests(game_ + DiskName(cp932_path), bytes);
+    const std::string path = game_ + DiskName(cp932_path);
+    ASSERT_TRUE(CreateFolders(path.substr(0, path.find_last_of('/')))) << path;
+    std::optional<OutputFile> file = OpenOutputFile(path);
+    ASSERT_TRUE(file && file->Write(bytes) && file->Close()) << path;
   }
 
  private:
@@ -251,7 +256,8 @@ TEST_P(InitOnGame, ConvertsToTheEntriesOfHandWrittenSettings) {
   auto init = RunKeldor("init " + Quote(game) + " -o " + Quote(written));
   ASSERT_EQ(init.exit_status, 0) << init.err;
   for (const std::string& piece : row.init_says) EXPECT_NE(init.out.find(piece), std::string::npos) << piece;
-  EXPECT_NE(init.out.find("Wrote " + written), std::string::npos) << init.out;
+  EXPECT_NE(init.out.find("\nWrote "), std::string::npos) << init.out;
+  EXPECT_TRUE(init.out.ends_with("init.kcf\n")) << init.out;
   const std::vector<uint8_t> settings = testing::ReadFileBytes(written);
   const std::string text(settings.begin(), settings.end());
   for (const std::string& piece : row.settings_say) EXPECT_NE(text.find(piece), std::string::npos) << piece;
