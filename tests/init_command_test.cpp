@@ -68,18 +68,26 @@ class GameWriter {
 
 using Entries = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
 
-// Every entry of the one package below the folder, sorted by name and data.
-std::optional<Entries> PackageEntries(const std::string& folder) {
+// The one package below the folder. It is copied to a plain name first: its
+// folder is named after the title, which a narrow path on Windows may not hold.
+std::optional<testing::PackageForTests> FindPackage(const std::string& folder) {
   for (const auto& file : fs::recursive_directory_iterator(folder)) {
     if (file.path().extension() != ".PAK") continue;
-    auto package = testing::ReadPackageForTests(file.path().string());
-    if (!package) return std::nullopt;
-    Entries entries;
-    for (auto& entry : package->entries) entries.emplace_back(entry.name, std::move(entry.data));
-    std::sort(entries.begin(), entries.end());
-    return entries;
+    const fs::path copy = fs::path(folder) / "found.pak";
+    fs::copy_file(file.path(), copy, fs::copy_options::overwrite_existing);
+    return testing::ReadPackageForTests(copy.string());
   }
   return std::nullopt;
+}
+
+// Every entry of the one package below the folder, sorted by name and data.
+std::optional<Entries> PackageEntries(const std::string& folder) {
+  auto package = FindPackage(folder);
+  if (!package) return std::nullopt;
+  Entries entries;
+  for (auto& entry : package->entries) entries.emplace_back(entry.name, std::move(entry.data));
+  std::sort(entries.begin(), entries.end());
+  return entries;
 }
 
 std::optional<Entries> Convert(const std::string& settings, const std::string& game, const std::string& out) {
@@ -298,10 +306,7 @@ TEST(Init, TitleIsCutOnACharacterBoundary) {
                       Quote(temp.path() + "out"))
                 .exit_status,
             0);
-  std::optional<testing::PackageForTests> package;
-  for (const auto& file : fs::recursive_directory_iterator(temp.path() + "out")) {
-    if (file.path().extension() == ".PAK") package = testing::ReadPackageForTests(file.path().string());
-  }
+  std::optional<testing::PackageForTests> package = FindPackage(temp.path() + "out");
   ASSERT_TRUE(package);
   EXPECT_EQ(package->header.title(), kKanji16.substr(0, 30));
 }
