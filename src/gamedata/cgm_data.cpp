@@ -1,6 +1,7 @@
 #include "gamedata/cgm_data.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "gamedata/cgm_scramble_table.h"
@@ -20,6 +21,17 @@ void Descramble(std::span<uint8_t> body) {
 }
 
 }  // namespace
+
+bool IsStorableCgmData(std::span<const uint8_t> head, uint64_t file_size) {
+  if (!ByteReader(head).HasBytesAt(0, kCgmMagic) || file_size <= kCgmHeaderSize) return false;
+  if (head.size() <= kCgmHeaderSize) return false;
+  std::array<uint8_t, kCgmCheckSize - kCgmHeaderSize> body_start{};
+  const size_t present = std::min(head.size() - kCgmHeaderSize, body_start.size());
+  std::copy_n(head.begin() + kCgmHeaderSize, present, body_start.begin());
+  Descramble(std::span<uint8_t>(body_start).first(present));
+  std::optional<PackHeader> header = ReadPackHeader(std::span<const uint8_t>(body_start).first(present));
+  return header && PackSizeIsPlausible(*header, static_cast<size_t>(file_size - kCgmHeaderSize));
+}
 
 void ReadCgmData(ReaderContext& context, std::string& path) {
   std::optional<std::vector<uint8_t>> contents = ReadWholeFile(context, path);

@@ -9,6 +9,8 @@
 // descrambled and decoded; the length is the unpacked size plus 32.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,13 @@ namespace keldor {
 
 inline constexpr std::string_view kCgmMagic{"CGMDT\0", 6};
 inline constexpr size_t kCgmHeaderSize = 32;
+
+// Whether a file is CG-mode data that ReadCgmData stores: the magic, a body,
+// and plausible PACK data at the body's start once descrambled. Looks only at
+// the file's first kCgmCheckSize bytes (`head`, fewer when the file is
+// shorter) and its size, so a survey of a game folder need not read it whole.
+inline constexpr size_t kCgmCheckSize = 48;
+bool IsStorableCgmData(std::span<const uint8_t> head, uint64_t file_size);
 
 // Upper-cases the path in place and stores the file under the part after its
 // last separator. A file that cannot be opened or lacks the magic is passed

@@ -146,21 +146,33 @@ int64_t StreamBudget(size_t stream_end, size_t stream_start) {
 
 }  // namespace
 
-PictureResult<PdtImage> DecodePdt(std::span<const uint8_t> input) {
+std::optional<PdtLayout> ReadPdtLayout(std::span<const uint8_t> input) {
   const ByteReader reader(input);
-  if (!reader.HasBytesAt(0, kPdtMagic)) return PictureError::kNotAPicture;
-  const bool palette_form = !reader.HasBytesAt(0, kPdt24BitMagic);
-  const size_t stream_start = palette_form ? kPdtIndexStreamOffset : kPdtPixelStreamOffset;
-  if (input.size() < stream_start) return PictureError::kNotAPicture;
+  if (!reader.HasBytesAt(0, kPdtMagic)) return std::nullopt;
+  PdtLayout layout;
+  layout.palette_form = !reader.HasBytesAt(0, kPdt24BitMagic);
+  if (input.size() < layout.stream_start()) return std::nullopt;
+  layout.width = *reader.U32At(kPdtWidthOffset);
+  layout.height = *reader.U32At(kPdtHeightOffset);
+  layout.mask_offset = *reader.U32At(kPdtMaskOffsetOffset);
+  if (layout.width > kPdtMaxSide || layout.height > kPdtMaxSide) return std::nullopt;
+  if (size_t{layout.width} * layout.height * kPixelSize > kPdtMaxPixelBytes) return std::nullopt;
+  return layout;
+}
+
+PictureResult<PdtImage> DecodePdt(std::span<const uint8_t> input) {
+  const std::optional<PdtLayout> layout = ReadPdtLayout(input);
+  if (!layout) return PictureError::kNotAPicture;
+  const ByteReader reader(input);
+  const bool palette_form = layout->palette_form;
+  const size_t stream_start = layout->stream_start();
 
   PdtImage image;
   std::copy_n(input.begin(), kPdtHeaderSize, image.header.begin());
-  image.width = *reader.U32At(kPdtWidthOffset);
-  image.height = *reader.U32At(kPdtHeightOffset);
-  image.mask_offset = *reader.U32At(kPdtMaskOffsetOffset);
-  if (image.width > kPdtMaxSide || image.height > kPdtMaxSide) return PictureError::kNotAPicture;
+  image.width = layout->width;
+  image.height = layout->height;
+  image.mask_offset = layout->mask_offset;
   const size_t pixel_count = size_t{image.width} * image.height;
-  if (pixel_count * kPixelSize > kPdtMaxPixelBytes) return PictureError::kNotAPicture;
 
   auto pixels = TryAllocate(pixel_count * kPixelSize);
   if (!pixels) return PictureError::kOutOfMemory;

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -60,6 +61,23 @@ struct PdtImage {
 
   bool has_mask() const { return mask_offset != 0; }
 };
+
+// What the header of a PDT file says, once it has passed the tests that tell
+// a picture from other data.
+struct PdtLayout {
+  bool palette_form = false;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t mask_offset = 0;
+
+  size_t stream_start() const { return palette_form ? kPdtIndexStreamOffset : kPdtPixelStreamOffset; }
+};
+
+// The layout, or none when the input is no PDT picture. DecodePdt refuses
+// exactly these inputs and no others (short of memory), so callers that only
+// need to know whether data are a picture need not decode it; the input may
+// be the file's first kPdtIndexStreamOffset bytes.
+std::optional<PdtLayout> ReadPdtLayout(std::span<const uint8_t> input);
 
 // Decodes a whole PDT file. Pixels and mask bytes that a stream leaves
 // unwritten (it ran out of budget or input, or met a damaged reference) are

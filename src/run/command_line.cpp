@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "platform/user_interface.h"
 #include "run/conversion_run.h"
+#include "run/init_command.h"
 #include "run/progress_line.h"
 
 namespace keldor {
@@ -118,6 +119,14 @@ int RunCommandLine(int argc, char** argv) {
   // of the drive ("/games/x.kcf") would be no path.
   app.allow_windows_style_options(false);
 
+  InitRequest init_request;
+  CLI::App* init = app.add_subcommand("init", "Look at a game folder and write a settings file that converts it");
+  init->add_option("GAME_DIR", init_request.game_dir, "folder in which the game is installed")->required();
+  init->add_option("-o,--output", init_request.output, "settings file to write (default: GAME_DIR's name + .kcf here)")
+      ->option_text("SETTINGS.kcf");
+  init->add_flag("--force", init_request.force, "replace the settings file when it exists");
+  init->footer("Example:\n  keldor init build/sample/game -o game.kcf\n  then: keldor convert game.kcf build/sample/game");
+
   ConvertArguments convert_args;
   CLI::App* convert =
       app.add_subcommand("convert", "Convert a game without dialogs: the package goes to OUT_BASE/TITLESTR/FILENAME");
@@ -162,6 +171,7 @@ int RunCommandLine(int argc, char** argv) {
       "  keldor help extract\n"
       "Run 'keldor help COMMAND' (or 'keldor COMMAND --help') for a command's options; 'man keldor' for more.");
 
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -171,6 +181,7 @@ int RunCommandLine(int argc, char** argv) {
 
   if (help->parsed()) return RunHelp(app, help_command);
   if (convert->parsed()) return RunConvert(convert_args);
+  if (init->parsed()) return RunInitCommand(init_request, *MakeStandardConsole());
   if (list->parsed() || verify->parsed() || extract->parsed()) {
     auto out = MakeNativeOutputConsole();
     auto err = MakeNativeErrorConsole();

@@ -1,0 +1,22 @@
+// Sub-folder listings on Windows: the system's enumeration flags directories,
+// and names are already in the system code page.
+#include "platform/directory_scan.h"
+#include "platform/folder_listing.h"
+
+namespace keldor {
+
+std::vector<std::string> ListSubfolders(std::string_view folder) {
+  std::string pattern(folder);
+  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+  std::vector<std::string> names;
+  std::unique_ptr<DirectoryListing> listing = ListDirectory(pattern + "*");
+  if (!listing) return names;
+  while (std::optional<DirectoryEntry> entry = listing->Next()) {
+    if (entry->is_directory && entry->name != "." && entry->name != "..") names.push_back(entry->name);
+  }
+  return names;
+}
+
+std::string Cp932FormOf(std::string_view native) { return std::string(native); }
+
+}  // namespace keldor
