@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "support/fake_platform.h"
 #include "support/temp_folder.h"
@@ -50,8 +51,11 @@ class ConversionRunTest : public ::testing::Test {
 
 TEST_F(ConversionRunTest, EmptyItemListMakesAHeaderOnlyPackage) {
   EXPECT_EQ(Run(), 'a');
+  // The closing message names the package; the line after it tells where it is.
+  const std::string package_path = temp_.path() + "prog/Demo" + kPathSeparator + "DEMO.PAK";
   EXPECT_EQ(console_.text(), Expected(kEcho + FormatText(messages::kChooseFolderPromptFormat, "Demo") +
-                                      FormatText(messages::kFinishedFormat, "DEMO.PAK")));
+                                      FormatText(messages::kFinishedFormat, "DEMO.PAK") + "  Package: " +
+                                      package_path + "\n"));
   std::vector<uint8_t> package = ReadFileBytes(temp_.path() + "prog/Demo/DEMO.PAK");
   ASSERT_EQ(package.size(), 64u);
   EXPECT_EQ(package[8] | package[9] << 8, 1601);
@@ -77,11 +81,11 @@ TEST_F(ConversionRunTest, EachFailurePrintsOneMessageThenWaits) {
       {"settings dialog cancelled", [this] { ui_.settings_file.reset(); },
        messages::kCancelled},
       {"settings broken", [this] { temp_.Write("demo.kcf", std::string("[KELDORSET]\n")); },
-       messages::kSettingsError},
+       std::string("  TITLESTR is missing or empty\n") + messages::kSettingsError},
       {"folder dialog cancelled", [this] { ui_.game_folder.reset(); },
        folder_prompt + messages::kCancelled},
       {"no GAMEEXE.INI", [this] { ui_.game_folder = temp_.path(); },
-       folder_prompt + messages::kNotInstalled},
+       folder_prompt + "  GAMEEXE.INI is not in '" + temp_.path() + "'\n" + messages::kNotInstalled},
   };
   for (const Case& c : cases) {
     SetUp();

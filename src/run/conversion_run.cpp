@@ -4,6 +4,7 @@
 #include "package/package_builder.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "run/entry_tally.h"
 #include "run/kind_table.h"
 
 namespace keldor {
@@ -12,8 +13,33 @@ namespace {
 
 constexpr char kGameExeIni[] = "GAMEEXE.INI";
 
-void ConvertItems(Console& console, const std::vector<KindRow>& kinds, const ConversionSettings& settings,
-                  const std::string& game_folder) {
+// The readers' console in a dry run: its own report says all that they would.
+class SilentConsole final : public Console {
+ public:
+  void Write(std::string_view) override {}
+};
+
+// Why a step of the run failed, in English, just before the run's own error
+// line: on the console indented like the warnings, and on standard error in a
+// batch run. `native` text may hold a path as the system gives it.
+void Explain(Console& console, const RunSetup& setup, const std::string& text, bool native) {
+  const std::string line = "  " + text + "\n";
+  native ? console.WriteNative(line) : console.Write(line);
+  if (setup.diagnostics == nullptr) return;
+  native ? setup.diagnostics->WriteNative("keldor: " + text + "\n")
+         : setup.diagnostics->Write("keldor: " + text + "\n");
+}
+
+std::string NothingYielded(const ConversionItem& item) {
+  std::string text = "the item yields no entry";
+  if (item.kind == "PDTD" && !IsPathSeparator(item.file.back()))
+    text += ": a PDTD path names a folder and ends with '\\'";
+  return text;
+}
+
+// Runs every item through its reader and returns how many were run.
+size_t ConvertItems(Console& console, const std::vector<KindRow>& kinds, const ConversionSettings& settings,
+                    const std::string& game_folder, const RunSetup& setup, EntryTally& tally, ProblemLog& problems) {
   for (size_t i = 0; i < kMaxItems; ++i) {
     // The list ends at the first item whose kind is in no row: the entry
     // after the last item has an empty kind.
@@ -27,16 +53,48 @@ void ConvertItems(Console& console, const std::vector<KindRow>& kinds, const Con
         break;
       }
     }
-    if (row == nullptr) return;
-    console.Write(FormatText("Converting %s (%s)\n", item_path.c_str(), item.kind.c_str()));
+    if (row == nullptr) {
+      if (!item.kind.empty()) {
+        problems.SetPrefix(setup.dry_run ? "  Problem: " : "keldor: settings: ");
+        problems.Report(
+            FormatText("TYPE_%02zu '%s' is no kind (NORM, NORD, PACL, PDTD, PDTF or CGMF): it and the items "
+                       "after it are left out",
+                       i, item.kind.c_str()));
+      }
+      return i;
+    }
+    if (setup.dry_run) {
+      console.Write(FormatText("  Item %02zu %s '%s'\n", i, item.kind.c_str(), item.file.c_str()));
+      problems.SetPrefix("    Problem: ");
+    } else {
+      // The game folder is in the system's form, the settings' part in Shift-JIS.
+      console.Write("Converting ");
+      console.WriteNative(game_folder);
+      console.Write(FormatText("%s (%s)\n", item.file.c_str(), item.kind.c_str()));
+      problems.SetPrefix(FormatText("keldor: item %02zu (%s '%s'): ", i, item.kind.c_str(), item.file.c_str()));
+    }
+    tally.StartItem();
     row->read(item_path);
-    console.Write("\n");
+    if (tally.item_entries() == 0) problems.Report(NothingYielded(item));
+    if (setup.dry_run) {
+      console.Write(FormatText("    %zu %s, %llu bytes\n", tally.item_entries(),
+                               tally.item_entries() == 1 ? "entry" : "entries",
+                               static_cast<unsigned long long>(tally.item_bytes())));
+    } else {
+      console.Write("\n");
+    }
   }
+  return kMaxItems;
 }
 
 }  // namespace
 
-RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup) {
+RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup, RunSummary* summary) {
+  RunSummary unused;
+  RunSummary& made = summary != nullptr ? *summary : unused;
+  // A dry run reports on its own page; a batch run on standard error.
+  ProblemLog problems(setup.dry_run ? &console : setup.diagnostics);
+
   console.Write(messages::kTitleLine);
   console.Write(FormatText(messages::kVersionFormat, messages::kVersion));
   PackageHeader header = PackageHeader::WithMagic();
@@ -48,10 +106,14 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
     return RunResult::kFailed;
   }
   ConversionSettings settings;
-  if (!ReadSettings(*settings_path, settings, header, console)) {
+  SettingsDiagnosis diagnosis;
+  if (!ReadSettings(*settings_path, settings, header, console, &diagnosis)) {
+    Explain(console, setup, diagnosis.reason, false);
     console.Write(messages::kSettingsError);
     return RunResult::kFailed;
   }
+  problems.SetPrefix(setup.dry_run ? "  Problem: " : "keldor: settings: ");
+  for (const std::string& problem : diagnosis.problems) problems.Report(problem);
   const std::string title = header.title();
 
   if (setup.show_prompts) console.Write(FormatText(messages::kChooseFolderPromptFormat, title.c_str()));
@@ -61,29 +123,55 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
     return RunResult::kFailed;
   }
   if (!OpenInputFile(*game_folder + kGameExeIni)) {
+    Explain(console, setup, std::string(kGameExeIni) + " is not in '" + *game_folder + "'", true);
     console.Write(messages::kNotInstalled);
     return RunResult::kFailed;
   }
 
+  const std::string output_folder = setup.output_base + NativeName(title);
+  made.package_path = output_folder + kPathSeparator + NativeName(settings.FILENAME);
+  if (setup.dry_run) {
+    SilentConsole quiet;
+    EntryTally tally(nullptr, problems, &console);
+    ReaderContext context{quiet, tally, &problems};
+    made.items =
+        ConvertItems(console, MakeKindTable(context, settings), settings, *game_folder, setup, tally, problems);
+    made.entries = tally.entries();
+    made.bytes_in = tally.bytes();
+    made.problems = problems.count();
+    return RunResult::kPackageWritten;
+  }
+
   // A folder that exists already is used as it is; one that cannot be made
   // shows up when the package is opened in it.
-  const std::string output_folder = setup.output_base + NativeName(title);
-  CreateFolder(output_folder);
+  const bool folder_made = CreateFolder(output_folder);
+  const std::string folder_error = folder_made ? std::string() : LastSystemError();
   PackageBuilder package(console);
   if (!package.Open(output_folder + kPathSeparator)) {
+    const std::string open_error = LastSystemError();
+    Explain(console, setup,
+            AbsoluteFolderPath(output_folder)
+                ? std::string(kTempStoreName) + " cannot be made in '" + output_folder + "': " + open_error
+                : "the output folder '" + output_folder + "' cannot be made: " + folder_error,
+            true);
     console.Write(messages::kCreateFailed);
     return RunResult::kFailed;
   }
 
-  ReaderContext context{console, package};
-  ConvertItems(console, MakeKindTable(context, settings), settings, *game_folder);
+  EntryTally tally(&package, problems, nullptr);
+  ReaderContext context{console, tally, &problems};
+  made.items = ConvertItems(console, MakeKindTable(context, settings), settings, *game_folder, setup, tally, problems);
+  made.entries = tally.entries();
+  made.bytes_in = tally.bytes();
+  made.problems = problems.count();
 
-  const std::string package_path = output_folder + kPathSeparator + NativeName(settings.FILENAME);
-  if (!package.Finish(package_path, header)) {
+  if (!package.Finish(made.package_path, header)) {
+    Explain(console, setup, "the package '" + made.package_path + "' cannot be written", true);
     console.Write(messages::kCreateFailed);
     return RunResult::kFailed;
   }
   console.Write(FormatText(messages::kFinishedFormat, settings.FILENAME.c_str()));
+  if (setup.show_prompts) console.WriteNative("  Package: " + made.package_path + "\n");
   return RunResult::kPackageWritten;
 }
 
@@ -95,7 +183,7 @@ int WaitForKey(Console& console, UserInterface& ui, bool show_prompt) {
 }
 
 int RunConversion(Console& console, UserInterface& ui) {
-  ConvertGame(console, ui, RunSetup{ProgramFolder(), true});
+  ConvertGame(console, ui, RunSetup{InteractiveOutputBase(), true});
   return WaitForKey(console, ui);
 }
 
