@@ -74,8 +74,10 @@ size_t ConvertItems(Console& console, const std::vector<KindRow>& kinds, const C
       problems.SetPrefix(FormatText("keldor: item %02zu (%s '%s'): ", i, item.kind.c_str(), item.file.c_str()));
     }
     tally.StartItem();
+    const size_t problems_before = problems.count();
     row->read(item_path);
-    if (tally.item_entries() == 0) problems.Report(NothingYielded(item));
+    // An empty item whose reader said why needs no second line.
+    if (tally.item_entries() == 0 && problems.count() == problems_before) problems.Report(NothingYielded(item));
     if (setup.dry_run) {
       console.Write(FormatText("    %zu %s, %llu bytes\n", tally.item_entries(),
                                tally.item_entries() == 1 ? "entry" : "entries",
@@ -99,7 +101,7 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
   console.Write(FormatText(messages::kVersionFormat, messages::kVersion));
   PackageHeader header = PackageHeader::WithMagic();
 
-  if (setup.show_prompts) console.Write(messages::kChooseSettingsPrompt);
+  if (setup.show_prompts && !setup.settings_answered) console.Write(messages::kChooseSettingsPrompt);
   auto settings_path = ui.ChooseSettingsFile();
   if (!settings_path) {
     console.Write(messages::kCancelled);
@@ -116,7 +118,9 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
   for (const std::string& problem : diagnosis.problems) problems.Report(problem);
   const std::string title = header.title();
 
-  if (setup.show_prompts) console.Write(FormatText(messages::kChooseFolderPromptFormat, title.c_str()));
+  if (setup.show_prompts && !setup.folder_answered) {
+    console.Write(FormatText(messages::kChooseFolderPromptFormat, title.c_str()));
+  }
   auto game_folder = ui.ChooseGameFolder();
   if (!game_folder) {
     console.Write(messages::kCancelled);
@@ -139,6 +143,9 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
     made.entries = tally.entries();
     made.bytes_in = tally.bytes();
     made.problems = problems.count();
+    console.WriteNative("  The package would be '" + made.package_path + "'\n");
+    console.Write(FormatText("  Dry run: %zu items, %zu entries, %llu bytes, %zu problems; nothing was written\n",
+                             made.items, made.entries, static_cast<unsigned long long>(made.bytes_in), made.problems));
     return RunResult::kPackageWritten;
   }
 

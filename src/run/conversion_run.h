@@ -18,6 +18,10 @@ struct RunSetup {
   // full path after the closing message; the batch run answers the choices
   // from its arguments and prints neither.
   bool show_prompts = true;
+  // Choices the command line made already (a file dropped on the program):
+  // their prompts are left out too.
+  bool settings_answered = false;
+  bool folder_answered = false;
   // Batch and dry runs: where each problem and the reason of a failure go as
   // well (standard error); none in the interactive run, whose problems stay
   // unsaid.
