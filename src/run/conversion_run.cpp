@@ -30,6 +30,10 @@ void Explain(Console& console, const RunSetup& setup, const std::string& text, b
          : setup.diagnostics->Write("keldor: " + text + "\n");
 }
 
+std::string Count(uint64_t count, const char* one, const char* many = nullptr) {
+  return std::to_string(count) + " " + (count == 1 ? one : many != nullptr ? many : std::string(one) + "s");
+}
+
 std::string NothingYielded(const ConversionItem& item) {
   std::string text = "the item yields no entry";
   if (item.kind == "PDTD" && !IsPathSeparator(item.file.back()))
@@ -79,9 +83,8 @@ size_t ConvertItems(Console& console, const std::vector<KindRow>& kinds, const C
     // An empty item whose reader said why needs no second line.
     if (tally.item_entries() == 0 && problems.count() == problems_before) problems.Report(NothingYielded(item));
     if (setup.dry_run) {
-      console.Write(FormatText("    %zu %s, %llu bytes\n", tally.item_entries(),
-                               tally.item_entries() == 1 ? "entry" : "entries",
-                               static_cast<unsigned long long>(tally.item_bytes())));
+      console.Write("    " + Count(tally.item_entries(), "entry", "entries") + ", " +
+                    Count(tally.item_bytes(), "byte") + "\n");
     } else {
       console.Write("\n");
     }
@@ -144,8 +147,8 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
     made.bytes_in = tally.bytes();
     made.problems = problems.count();
     console.WriteNative("  The package would be '" + made.package_path + "'\n");
-    console.Write(FormatText("  Dry run: %zu items, %zu entries, %llu bytes, %zu problems; nothing was written\n",
-                             made.items, made.entries, static_cast<unsigned long long>(made.bytes_in), made.problems));
+    console.Write("  Dry run: " + Count(made.items, "item") + ", " + Count(made.entries, "entry", "entries") + ", " +
+                  Count(made.bytes_in, "byte") + ", " + Count(made.problems, "problem") + "; nothing was written\n");
     return RunResult::kPackageWritten;
   }
 
