@@ -63,9 +63,10 @@ std::optional<std::string> CheckedGameFolder(const std::string& typed) {
 int ReportWritten(const ConvertArguments& args, const RunSummary& summary, Console& errors) {
   std::optional<InputFile> package = OpenNativeInputFile(summary.package_path);
   errors.WriteNative("keldor: wrote '" + summary.package_path + "': ");
-  errors.Write(FormatText("%zu entries, %llu bytes in, %llu bytes out, %zu problems\n", summary.entries,
-                          static_cast<unsigned long long>(summary.bytes_in),
-                          static_cast<unsigned long long>(package ? package->size() : 0), summary.problems));
+  errors.Write(FormatText("%zu %s, %llu bytes in, %llu bytes out, %zu %s\n", summary.entries,
+                          summary.entries == 1 ? "entry" : "entries", static_cast<unsigned long long>(summary.bytes_in),
+                          static_cast<unsigned long long>(package ? package->size() : 0), summary.problems,
+                          summary.problems == 1 ? "problem" : "problems"));
   if (!args.strict || summary.problems == 0) return 0;
   errors.Write("keldor: --strict: problems were found, so the run fails; the package was still written\n");
   return kExitFailure;
