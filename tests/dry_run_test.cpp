@@ -3,11 +3,15 @@
 // written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "platform/messages.h"
+#include "support/package_reader_for_tests.h"
 #include "support/pacl_writer.h"
 #include "support/run_program.h"
+#include "support/sample_game.h"
 #include "support/temp_folder.h"
 
 namespace keldor {
@@ -101,6 +105,37 @@ const DryRunCase kDryRunCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DryRun, ::testing::ValuesIn(kDryRunCases),
                          [](const ::testing::TestParamInfo<DryRunCase>& info) { return info.param.name; });
+
+// The entry lines of a dry run: four blanks, the name, two blanks, the size.
+std::vector<std::string> ListedNames(const std::string& out) {
+  std::vector<std::string> names;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("    ") || !line.ends_with(" bytes") || line.find(',') != std::string::npos) continue;
+    names.push_back(line.substr(4, line.find("  ", 4) - 4));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(DryRunOfTheSampleGame, ListsWhatTheConversionStores) {
+  TempFolder temp;
+  const std::string game = temp.path() + "game";
+  ASSERT_TRUE(testing::WriteSampleGame(game));
+  const std::string arguments =
+      "convert '" + std::string(KELDOR_SOURCE_DIR) + "/sample/sample.kcf' '" + game + "' -o '" + temp.path() + "out'";
+  auto dry = RunKeldor(arguments + " --dry-run");
+  EXPECT_EQ(dry.exit_status, 0) << dry.out;
+  EXPECT_FALSE(std::filesystem::exists(temp.path() + "out"));
+
+  ASSERT_EQ(RunKeldor(arguments).exit_status, 0);
+  auto package = testing::ReadPackageForTests(temp.path() + "out/Sample Game/SAMPLE.PAK");
+  ASSERT_TRUE(package);
+  std::vector<std::string> stored;
+  for (const auto& entry : package->entries) stored.push_back(entry.name);
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(ListedNames(dry.out), stored);
+}
 
 }  // namespace
 }  // namespace keldor
