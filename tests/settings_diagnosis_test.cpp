@@ -62,6 +62,7 @@ const std::string kFiveItems =
     "TYPE_03=NORM\nFILE_03=D\nTYPE_04=NORM\nFILE_04=E\n";
 
 const ReasonCase kReasonCases[] = {
+    {"NoSection", "[KELDOR]\nTITLESTR=Game\n", "the file has no section [KELDORSET]"},
     {"TitleMissing", With("TITLESTR", "TITLESTR="), "TITLESTR is missing or empty"},
     {"TitleParentFolder", With("TITLESTR", "TITLESTR=.."), "TITLESTR is '..', which names no folder of its own"},
     {"TitleWithSeparator", With("TITLESTR", "TITLESTR=a/b"),

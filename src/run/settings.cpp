@@ -124,7 +124,9 @@ bool ReadSettings(const std::string& path, ConversionSettings& settings, Package
   std::string title = text("TITLESTR", kTitleBuffer);
   header.TITLESTR.fill(0);
   std::memcpy(header.TITLESTR.data(), title.data(), title.size());
-  if (title.empty()) return fail("TITLESTR is missing or empty");
+  if (title.empty()) {
+    return fail(source.has_section() ? "TITLESTR is missing or empty" : "the file has no section [KELDORSET]");
+  }
   if (!IsSafeOutputName(title)) return fail(UnsafeNameReason("TITLESTR", title));
   if (diagnosis != nullptr) NoteCutTitle(text("TITLESTR", kTextBuffer), told);
 

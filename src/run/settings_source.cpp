@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "package/upper_ascii.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -55,6 +56,21 @@ bool IsNonAsciiUtf8(std::string_view bytes) {
   return non_ascii;
 }
 
+bool HasSection(std::string_view text, std::string_view section) {
+  std::string wanted(section);
+  UpperAscii(wanted);
+  while (!text.empty()) {
+    const size_t end = text.find_first_of("\r\n");
+    std::string_view line = TrimBlanks(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.starts_with('[') || line.find(']') == std::string_view::npos) continue;
+    std::string name(TrimBlanks(line.substr(1, line.rfind(']') - 1)));
+    UpperAscii(name);
+    if (name == wanted) return true;
+  }
+  return false;
+}
+
 ConvertedSettings SettingsTextToShiftJis(std::string_view utf8) {
   ConvertedSettings result;
   size_t line_number = 0;
@@ -88,9 +104,11 @@ SettingsSource::SettingsSource(std::string path) : path_(std::move(path)) {
     ConvertedSettings converted = SettingsTextToShiftJis(std::string_view(text).substr(kUtf8Mark.size()));
     error_ = std::move(converted.error);
     converted_ = std::move(converted.text);
+    has_section_ = HasSection(*converted_, kSection);
     return;
   }
   looks_like_utf8_ = IsNonAsciiUtf8(text);
+  has_section_ = HasSection(text, kSection);
 }
 
 std::string SettingsSource::Text(std::string_view key, size_t buffer_size) const {

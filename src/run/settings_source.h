@@ -27,12 +27,15 @@ class SettingsSource {
   // No byte-order mark, but the text beyond ASCII is all valid UTF-8: almost
   // surely saved as UTF-8 by mistake, as Shift-JIS text is hardly ever valid UTF-8.
   bool looks_like_utf8() const { return looks_like_utf8_; }
+  // False when no line opens the section [KELDORSET] (or the file cannot be read).
+  bool has_section() const { return has_section_; }
 
  private:
   std::string path_;
   std::optional<std::string> converted_;  // the Shift-JIS form of a UTF-8 file
   std::string error_;
   bool looks_like_utf8_ = false;
+  bool has_section_ = false;
 };
 
 // The UTF-8 text (without its mark) in Shift-JIS, line by line. A comment
@@ -43,6 +46,10 @@ struct ConvertedSettings {
   std::string error;
 };
 ConvertedSettings SettingsTextToShiftJis(std::string_view utf8);
+
+// True when a line of the text opens the section: its name in brackets,
+// blanks and ASCII case not counting.
+bool HasSection(std::string_view text, std::string_view section);
 
 // True when the bytes are valid UTF-8 and at least one of them is not ASCII.
 bool IsNonAsciiUtf8(std::string_view bytes);
