@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 #include "run/entry_tally.h"
 #include "run/kind_table.h"
+#include "run/problem_log.h"
 
 namespace keldor {
 
