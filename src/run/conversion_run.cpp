@@ -93,6 +93,22 @@ size_t ConvertItems(Console& console, const std::vector<KindRow>& kinds, const C
   return kMaxItems;
 }
 
+void ShowDryRunSummary(Console& console, const RunSummary& made) {
+  console.WriteNative("  The package would be '" + made.package_path + "'\n");
+  console.Write("  Dry run: " + Count(made.items, "item") + ", " + Count(made.entries, "entry", "entries") + ", " +
+                Count(made.bytes_in, "byte") + ", " + Count(made.problems, "problem") + "; nothing was written\n");
+}
+
+// The builder could not start: either the output folder is not there, or the
+// temporary store could not be made in it.
+std::string WhyNotOpened(const std::string& output_folder, const std::string& folder_error,
+                         const std::string& open_error) {
+  if (!AbsoluteFolderPath(output_folder)) {
+    return "the output folder '" + output_folder + "' cannot be made: " + folder_error;
+  }
+  return std::string(kTempStoreName) + " cannot be made in '" + output_folder + "': " + open_error;
+}
+
 }  // namespace
 
 RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup, RunSummary* summary) {
@@ -147,9 +163,7 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
     made.entries = tally.entries();
     made.bytes_in = tally.bytes();
     made.problems = problems.count();
-    console.WriteNative("  The package would be '" + made.package_path + "'\n");
-    console.Write("  Dry run: " + Count(made.items, "item") + ", " + Count(made.entries, "entry", "entries") + ", " +
-                  Count(made.bytes_in, "byte") + ", " + Count(made.problems, "problem") + "; nothing was written\n");
+    ShowDryRunSummary(console, made);
     return RunResult::kPackageWritten;
   }
 
@@ -159,12 +173,7 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
   const std::string folder_error = folder_made ? std::string() : LastSystemError();
   PackageBuilder package(console);
   if (!package.Open(output_folder + kPathSeparator)) {
-    const std::string open_error = LastSystemError();
-    Explain(console, setup,
-            AbsoluteFolderPath(output_folder)
-                ? std::string(kTempStoreName) + " cannot be made in '" + output_folder + "': " + open_error
-                : "the output folder '" + output_folder + "' cannot be made: " + folder_error,
-            true);
+    Explain(console, setup, WhyNotOpened(output_folder, folder_error, LastSystemError()), true);
     console.Write(messages::kCreateFailed);
     return RunResult::kFailed;
   }
