@@ -77,11 +77,13 @@ TEST(BatchDiagnostics, ProblemsSummaryAndStrict) {
   temp.Write("game/GAMEEXE.INI", std::string());
   const std::string arguments =
       "convert " + Quote(kcf) + " " + Quote(temp.path() + "game") + " -o " + Quote(temp.path() + "out");
-  const std::string package = temp.path() + "out/Demo" + kPathSeparator + "DEMO.PAK";
   const std::string problem = "keldor: item 00 (NORM 'MISSING.DAT'): 'MISSING.DAT' cannot be opened\n";
-  const std::string summary = "keldor: wrote '" + package + "': 0 entries, 0 bytes in, 64 bytes out, 1 problem\n";
 
   auto lenient = RunKeldor(arguments);
+  // The full path, in the form the system gives for the output folder.
+  const std::string package =
+      AbsoluteFolderPath(temp.path() + "out").value_or("?") + "Demo" + kPathSeparator + "DEMO.PAK";
+  const std::string summary = "keldor: wrote '" + package + "': 0 entries, 0 bytes in, 64 bytes out, 1 problem\n";
   EXPECT_EQ(lenient.exit_status, 0);
   EXPECT_EQ(lenient.err, problem + summary);
 

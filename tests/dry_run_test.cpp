@@ -104,7 +104,7 @@ const DryRunCase kDryRunCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DryRun, ::testing::ValuesIn(kDryRunCases),
-                         [](const ::testing::TestParamInfo<DryRunCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<DryRunCase>& row) { return row.param.name; });
 
 // The entry lines of a dry run: four blanks, the name, two blanks, the size.
 std::vector<std::string> ListedNames(const std::string& out) {

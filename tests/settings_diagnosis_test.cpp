@@ -88,7 +88,7 @@ const ReasonCase kReasonCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, SettingsReason, ::testing::ValuesIn(kReasonCases),
-                         [](const ::testing::TestParamInfo<ReasonCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ReasonCase>& row) { return row.param.name; });
 
 constexpr char kLooksLikeUtf8[] =
     "  The settings file looks like UTF-8: save it as Shift-JIS, or as UTF-8 with a byte-order mark\n";
