@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "support/fake_platform.h"
 #include "support/temp_folder.h"
@@ -18,8 +19,7 @@ using testing::StringConsole;
 using testing::TempFolder;
 
 constexpr char kBanner[] = "AVG32 Data Converter for 'Pomelo for Zaurus/PocketPC'\nVersion 0.7\n\n";
-constexpr char kSettings[] =
-    "[KELDORSET]\nTITLESTR=Demo\nFILENAME=DEMO.PAK\nRUNVERS=1601\nGRPBITS=16\nMSKBITS=8\n";
+constexpr char kSettings[] = "[KELDORSET]\nTITLESTR=Demo\nFILENAME=DEMO.PAK\nRUNVERS=1601\nGRPBITS=16\nMSKBITS=8\n";
 constexpr char kEcho[] = "\n  Demo / DEMO.PAK\n  RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8\n\n";
 
 class ConversionRunTest : public ::testing::Test {
@@ -50,8 +50,11 @@ class ConversionRunTest : public ::testing::Test {
 
 TEST_F(ConversionRunTest, EmptyItemListMakesAHeaderOnlyPackage) {
   EXPECT_EQ(Run(), 'a');
-  EXPECT_EQ(console_.text(), Expected(kEcho + FormatText(messages::kChooseFolderPromptFormat, "Demo") +
-                                      FormatText(messages::kFinishedFormat, "DEMO.PAK")));
+  // The closing message names the package; the line after it tells where it is.
+  const std::string package_path = temp_.path() + "prog/Demo" + kPathSeparator + "DEMO.PAK";
+  EXPECT_EQ(console_.text(),
+            Expected(kEcho + FormatText(messages::kChooseFolderPromptFormat, "Demo") +
+                     FormatText(messages::kFinishedFormat, "DEMO.PAK") + "  Package: " + package_path + "\n"));
   std::vector<uint8_t> package = ReadFileBytes(temp_.path() + "prog/Demo/DEMO.PAK");
   ASSERT_EQ(package.size(), 64u);
   EXPECT_EQ(package[8] | package[9] << 8, 1601);
@@ -74,14 +77,12 @@ TEST_F(ConversionRunTest, EachFailurePrintsOneMessageThenWaits) {
   };
   const std::string folder_prompt = kEcho + FormatText(messages::kChooseFolderPromptFormat, "Demo");
   const Case cases[] = {
-      {"settings dialog cancelled", [this] { ui_.settings_file.reset(); },
-       messages::kCancelled},
+      {"settings dialog cancelled", [this] { ui_.settings_file.reset(); }, messages::kCancelled},
       {"settings broken", [this] { temp_.Write("demo.kcf", std::string("[KELDORSET]\n")); },
-       messages::kSettingsError},
-      {"folder dialog cancelled", [this] { ui_.game_folder.reset(); },
-       folder_prompt + messages::kCancelled},
+       std::string("  TITLESTR is missing or empty\n") + messages::kSettingsError},
+      {"folder dialog cancelled", [this] { ui_.game_folder.reset(); }, folder_prompt + messages::kCancelled},
       {"no GAMEEXE.INI", [this] { ui_.game_folder = temp_.path(); },
-       folder_prompt + messages::kNotInstalled},
+       folder_prompt + "  GAMEEXE.INI is not in '" + temp_.path() + "'\n" + messages::kNotInstalled},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -102,6 +103,9 @@ TEST_F(ConversionRunTest, GameExeIniIsFoundInAnyCase) {
 TEST_F(ConversionRunTest, OutputFolderThatCannotBeMade) {
   EXPECT_EQ(RunConversionFrom(temp_.path() + "missing/"), 'a');
   EXPECT_TRUE(console_.text().ends_with(std::string(messages::kCreateFailed) + messages::kPressAnyKey));
+  // The system's reason comes just before the error line.
+  const std::string reason = "  the output folder '" + temp_.path() + "missing/Demo' cannot be made: ";
+  EXPECT_NE(console_.text().find(reason), std::string::npos) << console_.text();
 }
 
 TEST_F(ConversionRunTest, UnknownKindEndsTheItemList) {
@@ -109,6 +113,37 @@ TEST_F(ConversionRunTest, UnknownKindEndsTheItemList) {
   Run();
   EXPECT_EQ(console_.text().find("Converting"), std::string::npos);
   EXPECT_EQ(ReadFileBytes(temp_.path() + "prog/Demo/DEMO.PAK").size(), 64u);
+}
+
+// Keeps apart what is written as Shift-JIS and what in the system's own form.
+class MarkingConsole final : public Console {
+ public:
+  void Write(std::string_view text) override { text_ += "[" + std::string(text) + "]"; }
+  void WriteNative(std::string_view text) override { text_ += "<" + std::string(text) + ">"; }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+TEST_F(ConversionRunTest, GameFolderIsShownInTheSystemsFormAndOnlyTheSettingsPartIsConverted) {
+  temp_.Write("demo.kcf", std::string(kSettings) + "TYPE_00=NORM\nFILE_00=GAMEEXE.INI\n");
+  MarkingConsole console;
+  ConvertGame(console, ui_, RunSetup{temp_.path() + "prog/", true});
+  EXPECT_NE(console.text().find("[Converting ]<" + *ui_.game_folder + ">[GAMEEXE.INI (NORM)\n]"), std::string::npos)
+      << console.text();
+  EXPECT_NE(console.text().find("<  Package: " + temp_.path() + "prog/Demo" + kPathSeparator + "DEMO.PAK\n>"),
+            std::string::npos);
+}
+
+TEST_F(ConversionRunTest, AnsweredChoicesHaveNoPrompt) {
+  RunSetup setup{temp_.path() + "prog/", true};
+  setup.settings_answered = true;
+  ConvertGame(console_, ui_, setup);
+  EXPECT_TRUE(console_.text().starts_with(std::string(kBanner) + kEcho +
+                                          FormatText(messages::kChooseFolderPromptFormat, "Demo")))
+      << console_.text();
+  EXPECT_EQ(console_.text().find(messages::kChooseSettingsPrompt), std::string::npos);
 }
 
 TEST_F(ConversionRunTest, KeyWaitEndsOnTheFirstNonZeroValue) {

@@ -36,7 +36,6 @@ TEST_F(ProgressLineTest, ShowsEntriesBytesAndTimeThenErasesItselfAtTheEnd) {
   terminal_.clear();
   line_.Finish();
   EXPECT_EQ(terminal_, "\r" + std::string(shown.size(), ' ') + "\r");
-  EXPECT_EQ(line_.Summary(), "keldor: 1 entries, 3.0 MiB packed into 1.0 MiB in 2.4 s\n");
 }
 
 TEST_F(ProgressLineTest, IsErasedBeforeEveryWriteToStandardOutput) {

@@ -133,16 +133,17 @@ TEST(ProgressTerminal, LineShowsOnTheTerminalOnlyAndLeavesStandardOutputAsItIs) 
   // At the end the line is gone; only the summary is left.
   std::vector<std::string> screen = Screen(run.terminal);
   ASSERT_EQ(screen.size(), 2u) << run.terminal;
-  EXPECT_TRUE(screen[0].starts_with("keldor: 8 entries, ")) << screen[0];
+  EXPECT_TRUE(screen[0].starts_with("keldor: wrote '")) << screen[0];
+  EXPECT_NE(screen[0].find(": 8 entries, "), std::string::npos) << screen[0];
   EXPECT_EQ(screen[1], "");
 
-  // With standard error in a file: neither line nor summary, the same standard output.
+  // With standard error in a file: no line, the same summary, the same standard output.
   auto plain = RunKeldor("convert '" + kcf + "' '" + temp.path() + "game' -o '" + temp.path() + "out'");
   ASSERT_EQ(plain.exit_status, 0);
   EXPECT_EQ(plain.out, run.out);
   EXPECT_EQ(plain.out.find("compressing"), std::string::npos);
   EXPECT_EQ(plain.err.find("compressing"), std::string::npos) << plain.err;
-  EXPECT_EQ(plain.err.find("entries"), std::string::npos) << plain.err;
+  EXPECT_EQ(plain.err, screen[0] + "\n");
 
   // -q: nothing at all on the terminal.
   std::vector<std::string> quiet = convert;

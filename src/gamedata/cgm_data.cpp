@@ -38,9 +38,12 @@ void ReadCgmData(ReaderContext& context, std::string& path) {
   if (!contents) return;
   UpperAscii(path);
   const std::string name(EntryNameOf(path));
-  if (!ByteReader(*contents).HasBytesAt(0, kCgmMagic)) return;
+  if (!ByteReader(*contents).HasBytesAt(0, kCgmMagic)) {
+    ReportProblem(context, FormatText("'%s' is not a CG-mode file", name.c_str()));
+    return;
+  }
   if (contents->size() <= kCgmHeaderSize) {
-    Warn(context.console, FormatText("Skip '%s': no body behind its %zu-byte header", name.c_str(), kCgmHeaderSize));
+    Warn(context, FormatText("Skip '%s': no body behind its %zu-byte header", name.c_str(), kCgmHeaderSize));
     return;
   }
 
@@ -48,12 +51,12 @@ void ReadCgmData(ReaderContext& context, std::string& path) {
   Descramble(body);
   std::optional<PackHeader> header = ReadPackHeader(body);
   if (!header) {
-    Warn(context.console, FormatText("Skip '%s': its body is not PACK data", name.c_str()));
+    Warn(context, FormatText("Skip '%s': its body is not PACK data", name.c_str()));
     return;
   }
   if (!PackSizeIsPlausible(*header, body.size())) {
-    Warn(context.console, FormatText("Skip '%s': its PACK header claims %u bytes, more than its %zu bytes can hold",
-                                     name.c_str(), header->unpacked_size, body.size()));
+    Warn(context, FormatText("Skip '%s': its PACK header claims %u bytes, more than its %zu bytes can hold",
+                             name.c_str(), header->unpacked_size, body.size()));
     return;
   }
 

@@ -30,7 +30,7 @@ bool IsStorableCgmData(std::span<const uint8_t> head, uint64_t file_size);
 
 // Upper-cases the path in place and stores the file under the part after its
 // last separator. A file that cannot be opened or lacks the magic is passed
-// over without a message; one whose body is no usable PACK data stores
+// over without a message (reported as a problem); one whose body is no usable PACK data stores
 // nothing and prints one warning line.
 void ReadCgmData(ReaderContext& context, std::string& path);
 

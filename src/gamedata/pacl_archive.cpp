@@ -48,9 +48,8 @@ std::optional<std::vector<uint8_t>> UnpackMember(ReaderContext& context, std::st
   std::optional<PackHeader> header = ReadPackHeader(data);
   if (!header) return data;
   if (!PackSizeIsPlausible(*header, data.size())) {
-    Warn(context.console,
-         FormatText("Store '%s' as read: its PACK header claims %u bytes, more than its %zu bytes can hold",
-                    std::string(name).c_str(), header->unpacked_size, data.size()));
+    Warn(context, FormatText("Store '%s' as read: its PACK header claims %u bytes, more than its %zu bytes can hold",
+                             std::string(name).c_str(), header->unpacked_size, data.size()));
     return data;
   }
   std::optional<std::vector<uint8_t>> decoded = TryAllocate(header->unpacked_size);
@@ -65,29 +64,38 @@ std::optional<std::vector<uint8_t>> UnpackMember(ReaderContext& context, std::st
 }  // namespace
 
 void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMemberHandler& on_member) {
+  const std::string archive_name(EntryNameOf(path));
   std::optional<InputFile> file = OpenInputFile(path);
-  if (!file) return;
+  if (!file) {
+    ReportProblem(context, FormatText("'%s' cannot be opened", archive_name.c_str()));
+    return;
+  }
   std::array<uint8_t, kPaclHeaderSize> header{};
   file->ReadAt(0, header);
   ByteReader header_reader(header);
-  if (!header_reader.HasBytesAt(0, kPaclMagic)) return;
+  if (!header_reader.HasBytesAt(0, kPaclMagic)) {
+    ReportProblem(context, FormatText("'%s' is not a PACL archive", archive_name.c_str()));
+    return;
+  }
   const int32_t count = static_cast<int32_t>(*header_reader.U32At(kPaclCountOffset));
-  if (count <= 0) return;
+  if (count <= 0) {
+    ReportProblem(context, FormatText("'%s' is a PACL archive without members", archive_name.c_str()));
+    return;
+  }
 
-  const std::string archive_name(EntryNameOf(path));
   for (int32_t i = 0; i < count; ++i) {
     std::optional<MemberRecord> record =
         ReadRecord(*file, kPaclHeaderSize + kPaclRecordSize * static_cast<uint64_t>(i));
     if (!record) {
-      Warn(context.console, FormatText("'%s' ends before member record %d of %d: the rest are left out",
-                                       archive_name.c_str(), i + 1, count));
+      Warn(context, FormatText("'%s' ends before member record %d of %d: the rest are left out", archive_name.c_str(),
+                               i + 1, count));
       return;
     }
     const std::string name(record->name());
     // Never store bytes the file does not hold. A member of size 0 reads nothing.
     if (record->size > 0 && uint64_t{record->offset} + record->size > file->size()) {
-      Warn(context.console, FormatText("Skip '%s': its %u bytes at offset %u run past the end of '%s'", name.c_str(),
-                                       record->size, record->offset, archive_name.c_str()));
+      Warn(context, FormatText("Skip '%s': its %u bytes at offset %u run past the end of '%s'", name.c_str(),
+                               record->size, record->offset, archive_name.c_str()));
       continue;
     }
     std::optional<std::vector<uint8_t>> data = TryAllocate(record->size);

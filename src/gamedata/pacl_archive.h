@@ -45,7 +45,7 @@ using PaclMemberHandler = std::function<void(std::string_view upper_name, std::v
 //   - a member whose data run past the end of the file: it is left out;
 //   - PACK data claiming more than their stream could give: handed on as read.
 // An archive that cannot be opened, lacks the magic or has no members gives
-// nothing and prints nothing.
+// nothing and prints nothing; it is reported as a problem.
 void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMemberHandler& on_member);
 
 // Kind PACL: every member stored as its own entry under its upper-cased name.

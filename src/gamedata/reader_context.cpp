@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "gamedata/entry_name.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 
@@ -19,16 +20,27 @@ std::optional<std::vector<uint8_t>> TryAllocate(size_t size) {
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(ReaderContext& context, std::string_view path) {
   std::optional<InputFile> file = OpenInputFile(path);
-  if (!file) return std::nullopt;
+  if (!file) {
+    ReportProblem(context, FormatText("'%s' cannot be opened", std::string(EntryNameOf(path)).c_str()));
+    return std::nullopt;
+  }
   std::optional<std::vector<uint8_t>> contents = TryAllocate(file->size());
   if (!contents) {
     context.console.Write(messages::kCouldNotAllocate);
+    ReportProblem(context, FormatText("'%s' does not fit in memory", std::string(EntryNameOf(path)).c_str()));
     return std::nullopt;
   }
   file->ReadAt(0, *contents);
   return contents;
 }
 
-void Warn(Console& console, const std::string& text) { console.Write("  " + text + "\n"); }
+void ReportProblem(ReaderContext& context, const std::string& text) {
+  if (context.problems != nullptr) context.problems->Report(text);
+}
+
+void Warn(ReaderContext& context, const std::string& text) {
+  context.console.Write("  " + text + "\n");
+  ReportProblem(context, text);
+}
 
 }  // namespace keldor

@@ -29,7 +29,7 @@ void ConvertAndStore(ReaderContext& context, const std::string& upper_name, std:
       context.console.Write(messages::kCouldNotAllocate);
     } else {
       // Stored as it is, the handheld would take these bytes for a picture.
-      Warn(context.console, FormatText("Skip '%s': not a PDT picture", upper_name.c_str()));
+      Warn(context, FormatText("Skip '%s': not a PDT picture", upper_name.c_str()));
     }
     return;
   }

@@ -13,6 +13,7 @@
 
 #include "package/build_observer.h"
 #include "package/compression_pipeline.h"
+#include "package/entry_sink.h"
 #include "package/package_format.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -24,7 +25,7 @@ inline constexpr size_t kCopyBlockSize = 1'048'576;
 // entry_count is a signed 16-bit field.
 inline constexpr size_t kMaxEntries = 32'767;
 
-class PackageBuilder {
+class PackageBuilder final : public EntrySink {
  public:
   // Compression runs on one worker thread per core besides this one, or on
   // the calling thread when `workers` is 0.
@@ -37,7 +38,7 @@ class PackageBuilder {
   // Prints the "Add" line, compresses the data and appends it as one entry
   // (the body may reach tmp.dat a little later; the order is kept). The
   // builder keeps no reference to name or data.
-  void AddEntry(std::string_view name, std::span<const uint8_t> data);
+  void AddEntry(std::string_view name, std::span<const uint8_t> data) override;
 
   // Writes the package: the header (its entry_count set here), the index
   // sorted by name, then the bodies. False when the package could not be

@@ -3,10 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "package/upper_ascii.h"
 #include "platform/byte_reader.h"
 #include "platform/console.h"
 
 namespace keldor {
+
+std::string StoredEntryName(std::string_view name) {
+  name = name.substr(0, name.find('\0'));
+  std::string stored(name.substr(0, std::min(name.size(), kEntryNameLength)));
+  UpperAscii(stored);
+  return stored;
+}
 
 namespace {
 

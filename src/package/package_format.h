@@ -33,6 +33,10 @@ inline constexpr int16_t kCmpVer = 2;
 inline constexpr uint32_t kEntryTag = 2;
 inline constexpr std::string_view kPackageMagic{"KELDOR\0\0", 8};
 
+// The name as the index holds it: up to its first NUL, at most 15 bytes,
+// ASCII letters upper-cased.
+std::string StoredEntryName(std::string_view name);
+
 inline constexpr size_t kHeaderRunversOffset = 8;
 inline constexpr size_t kHeaderCmpVerOffset = 10;
 inline constexpr size_t kHeaderEntryCountOffset = 12;

@@ -13,6 +13,9 @@ class Console {
   virtual ~Console() = default;
   // Writes the bytes at once: a prompt must show before the wait behind it.
   virtual void Write(std::string_view cp932_text) = 0;
+  // Writes text that is already in the platform's own form, such as a path as
+  // the file system gives it: only the Shift-JIS parts of a line are converted.
+  virtual void WriteNative(std::string_view native_text) { Write(native_text); }
 };
 
 // MinGW's C++ library formats by the C99 rules (%zu and the like), but GCC
@@ -30,6 +33,8 @@ std::string FormatText(const char* format, ...) KELDOR_PRINTF_FORMAT(1, 2);
 // Standard output. On a UTF-8 locale (POSIX) or a real console (Windows) the
 // CP932 text is converted; elsewhere the bytes go out unchanged.
 std::unique_ptr<Console> MakeStandardConsole();
+// Standard error, in the same way: for the batch run's problem lines.
+std::unique_ptr<Console> MakeStandardErrorConsole();
 
 // Standard error, for the command line's own messages (plain ASCII or UTF-8).
 void WriteError(std::string_view text);

@@ -81,6 +81,15 @@ bool RemoveFile(const std::string& path);
 // The folder of the running program, with a trailing separator.
 std::string ProgramFolder();
 
+// Where the interactive run makes its output folder, with a trailing
+// separator: beside the program on Windows, where a user expects it; the
+// current folder elsewhere, as an installed program's folder is not writable
+// there and a POSIX user expects output where they stand.
+std::string InteractiveOutputBase();
+
+// The system's words for why the last file or folder call failed.
+std::string LastSystemError();
+
 // The form in which a name from the settings is created on disk: on POSIX
 // with a UTF-8 locale its UTF-8 form, elsewhere the bytes unchanged.
 std::string NativeName(std::string_view cp932_name);

@@ -23,20 +23,22 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-// The batch run answers the two choices from its arguments; the key wait,
-// when asked for, still reads the real console.
+// Choices the arguments made already; the others (and the key wait) are
+// asked of the system's own interface.
 class PresetAnswers final : public UserInterface {
  public:
-  PresetAnswers(std::string settings, std::string folder, UserInterface& keys)
-      : settings_(std::move(settings)), folder_(std::move(folder)), keys_(keys) {}
-  std::optional<std::string> ChooseSettingsFile() override { return settings_; }
-  std::optional<std::string> ChooseGameFolder() override { return folder_; }
-  int ReadConsoleKey() override { return keys_.ReadConsoleKey(); }
+  PresetAnswers(std::optional<std::string> settings, std::optional<std::string> folder, UserInterface& system)
+      : settings_(std::move(settings)), folder_(std::move(folder)), system_(system) {}
+  std::optional<std::string> ChooseSettingsFile() override {
+    return settings_ ? settings_ : system_.ChooseSettingsFile();
+  }
+  std::optional<std::string> ChooseGameFolder() override { return folder_ ? folder_ : system_.ChooseGameFolder(); }
+  int ReadConsoleKey() override { return system_.ReadConsoleKey(); }
 
  private:
-  std::string settings_;
-  std::string folder_;
-  UserInterface& keys_;
+  std::optional<std::string> settings_;
+  std::optional<std::string> folder_;
+  UserInterface& system_;
 };
 
 struct ConvertArguments {
@@ -45,46 +47,106 @@ struct ConvertArguments {
   std::string out_base;
   bool wait = false;
   bool quiet = false;
+  bool dry_run = false;
+  bool strict = false;
 };
 
 // How often the progress line is drawn anew.
 constexpr auto kProgressPeriod = std::chrono::milliseconds(250);
 
+std::optional<std::string> CheckedSettingsPath(const std::string& typed) {
+  auto settings = AbsoluteFilePath(typed);
+  if (!settings) WriteError("keldor: settings file '" + typed + "' does not exist or is not a file\n");
+  return settings;
+}
+
+std::optional<std::string> CheckedGameFolder(const std::string& typed) {
+  auto folder = AbsoluteFolderPath(typed);
+  if (!folder) WriteError("keldor: game folder '" + typed + "' does not exist or is not a folder\n");
+  return folder;
+}
+
+// The end of a batch conversion on standard error: what was written (not
+// under --quiet) and, under --strict, why the status says failure all the same.
+int ReportWritten(const ConvertArguments& args, const RunSummary& summary, Console& errors) {
+  if (!args.quiet) {
+    std::optional<InputFile> package = OpenNativeInputFile(summary.package_path);
+    errors.WriteNative("keldor: wrote '" + summary.package_path + "': ");
+    errors.Write(FormatText("%zu %s, %llu bytes in, %llu bytes out, %zu %s\n", summary.entries,
+                            summary.entries == 1 ? "entry" : "entries",
+                            static_cast<unsigned long long>(summary.bytes_in),
+                            static_cast<unsigned long long>(package ? package->size() : 0), summary.problems,
+                            summary.problems == 1 ? "problem" : "problems"));
+  }
+  if (!args.strict || summary.problems == 0) return 0;
+  errors.Write("keldor: --strict: problems were found, so the run fails; the package was still written\n");
+  return kExitFailure;
+}
+
 int RunConvert(const ConvertArguments& args) {
-  auto settings = AbsoluteFilePath(args.settings);
-  if (!settings) {
-    WriteError("keldor: settings file '" + args.settings + "' does not exist or is not a file\n");
-    return kExitUsage;
-  }
-  auto game_folder = AbsoluteFolderPath(args.game_dir);
-  if (!game_folder) {
-    WriteError("keldor: game folder '" + args.game_dir + "' does not exist or is not a folder\n");
-    return kExitUsage;
-  }
+  auto settings = CheckedSettingsPath(args.settings);
+  if (!settings) return kExitUsage;
+  auto game_folder = CheckedGameFolder(args.game_dir);
+  if (!game_folder) return kExitUsage;
   std::string out_base = args.out_base.empty() ? "." : args.out_base;
-  if (!AbsoluteFolderPath(out_base) && !CreateFolders(out_base)) {
+  // A dry run makes no folder: it only says where the package would go.
+  if (!args.dry_run && !AbsoluteFolderPath(out_base) && !CreateFolders(out_base)) {
     WriteError("keldor: output folder '" + out_base + "' cannot be created\n");
     return kExitUsage;
   }
+  const std::string output_base =
+      AbsoluteFolderPath(out_base).value_or(IsPathSeparator(out_base.back()) ? out_base : out_base + kPathSeparator);
 
   auto console = MakeStandardConsole();
+  auto errors = MakeStandardErrorConsole();
   auto system_ui = MakeSystemUserInterface();
   PresetAnswers answers(*settings, *game_folder, *system_ui);
-  RunSetup setup{*AbsoluteFolderPath(out_base), false};
+  RunSetup setup{output_base, false};
+  setup.dry_run = args.dry_run;
+  RunSummary summary;
   RunResult result;
-  if (!args.quiet && StandardErrorIsTerminal()) {
+  if (!args.quiet && !args.dry_run && StandardErrorIsTerminal()) {
+    // Problem lines and the summary share the terminal with the progress
+    // line, so they erase it first as standard output's text does.
     ProgressLine progress(WriteError);
     ProgressConsole progress_console(*console, progress);
+    ProgressConsole progress_errors(*errors, progress);
     setup.observer = &progress;
+    setup.diagnostics = &progress_errors;
     progress.StartTicking(kProgressPeriod);
-    result = ConvertGame(progress_console, answers, setup);
+    result = ConvertGame(progress_console, answers, setup, &summary);
     progress.Finish();
-    if (result == RunResult::kPackageWritten) WriteError(progress.Summary());
   } else {
-    result = ConvertGame(*console, answers, setup);
+    // A dry run's problems are its report, on standard output.
+    setup.diagnostics = args.dry_run ? nullptr : errors.get();
+    result = ConvertGame(*console, answers, setup, &summary);
+  }
+  int status = kExitFailure;
+  if (result == RunResult::kPackageWritten) {
+    status = args.dry_run ? (summary.problems == 0 ? 0 : kExitFailure) : ReportWritten(args, summary, *errors);
   }
   if (args.wait) WaitForKey(*console, answers);
-  return result == RunResult::kPackageWritten ? 0 : kExitFailure;
+  return status;
+}
+
+// The interactive run with the choices the arguments made (files dropped on
+// the program, a file association): those dialogs are skipped.
+int RunInteractive(const std::string& typed_settings, const std::string& typed_game_dir) {
+  auto settings = CheckedSettingsPath(typed_settings);
+  if (!settings) return kExitUsage;
+  std::optional<std::string> game_folder;
+  if (!typed_game_dir.empty()) {
+    game_folder = CheckedGameFolder(typed_game_dir);
+    if (!game_folder) return kExitUsage;
+  }
+  auto console = MakeStandardConsole();
+  auto system_ui = MakeSystemUserInterface();
+  PresetAnswers answers(settings, game_folder, *system_ui);
+  RunSetup setup{InteractiveOutputBase(), true};
+  setup.settings_answered = true;
+  setup.folder_answered = game_folder.has_value();
+  ConvertGame(*console, answers, setup);
+  return WaitForKey(*console, answers);
 }
 
 // Help text of `keldor help [COMMAND]`, the same as `--help` prints.
@@ -109,8 +171,9 @@ int RunHelp(CLI::App& app, const std::string& command) {
 int RunCommandLine(int argc, char** argv) {
   CLI::App app{
       "KELDOR: converts the data of an AVG32 game into one package for the Pomelo interpreter.\n"
-      "Without arguments it asks for the settings file and the game folder, writes the package\n"
-      "into a folder named after the game beside the program, and waits for a key."};
+      "Without arguments it asks for the settings file and the game folder (given SETTINGS and GAME_DIR,\n"
+      "it asks only for what is missing), writes the package into a folder named after the game\n"
+      "(beside the program on Windows, in the current folder elsewhere), and waits for a key."};
   app.name("keldor");
   app.set_version_flag("-V,--version", std::string("keldor ") + messages::kVersion);
   app.require_subcommand(0, 1);
@@ -127,6 +190,12 @@ int RunCommandLine(int argc, char** argv) {
   init->add_flag("--force", init_request.force, "replace the settings file when it exists");
   init->footer("Example:\n  keldor init build/sample/game -o game.kcf\n  then: keldor convert game.kcf build/sample/game");
 
+  // What a desktop gives a program: the files dropped on it.
+  std::string preset_settings;
+  std::string preset_game_dir;
+  app.add_option("SETTINGS", preset_settings, "settings file: the interactive run starts with it chosen");
+  app.add_option("GAME_DIR", preset_game_dir, "game folder: the interactive run starts with it chosen too");
+
   ConvertArguments convert_args;
   CLI::App* convert =
       app.add_subcommand("convert", "Convert a game without dialogs: the package goes to OUT_BASE/TITLESTR/FILENAME");
@@ -135,6 +204,9 @@ int RunCommandLine(int argc, char** argv) {
   convert->add_option("-o,--output", convert_args.out_base, "folder in which the output folder is made (default: .)")
       ->option_text("OUT_BASE");
   convert->add_flag("--wait", convert_args.wait, "wait for a key at the end, as the interactive run does");
+  convert->add_flag("--dry-run", convert_args.dry_run,
+                    "read the settings and the game, write nothing: show what each item takes and every problem");
+  convert->add_flag("--strict", convert_args.strict, "end with status 1 when any problem was found");
   convert->add_flag("-q,--quiet", convert_args.quiet, "no progress line and no summary on standard error");
   convert->footer(
       "Example:\n  keldor convert sample/sample.kcf build/sample/game -o out\n"
@@ -191,6 +263,7 @@ int RunCommandLine(int argc, char** argv) {
     return ExtractPackageCommand(extract_request, output);
   }
 
+  if (!preset_settings.empty()) return RunInteractive(preset_settings, preset_game_dir);
   auto console = MakeStandardConsole();
   auto ui = MakeSystemUserInterface();
   return RunConversion(*console, *ui);

@@ -91,10 +91,5 @@ void ProgressLine::WithLineErased(const std::function<void()>& write) {
   write();
 }
 
-std::string ProgressLine::Summary() const {
-  std::lock_guard lock(mutex_);
-  return FormatText("keldor: %zu entries, %s packed into %s in %.1f s\n", entries_stored_, Bytes(bytes_stored_).c_str(),
-                    Bytes(bytes_packed_).c_str(), Seconds(now_() - start_));
-}
 
 }  // namespace keldor

@@ -46,9 +46,6 @@ class ProgressLine final : public BuildObserver {
   // Runs `write` (a write to standard output) with the line erased.
   void WithLineErased(const std::function<void()>& write);
 
-  // The closing line: entries, bytes read and packed, time taken.
-  std::string Summary() const;
-
  private:
   std::string Text(Clock::time_point now) const;
   void EraseLocked();
@@ -76,6 +73,9 @@ class ProgressConsole final : public Console {
   ProgressConsole(Console& output, ProgressLine& line) : output_(output), line_(line) {}
   void Write(std::string_view cp932_text) override {
     line_.WithLineErased([&] { output_.Write(cp932_text); });
+  }
+  void WriteNative(std::string_view native_text) override {
+    line_.WithLineErased([&] { output_.WriteNative(native_text); });
   }
 
  private:

@@ -21,16 +21,27 @@ struct ConversionItem {
 };
 
 struct ConversionSettings {
-  std::string FILENAME;                        // at most 259 bytes
-  std::string GRDAT;                           // at most 259 bytes, upper-cased
-  std::vector<ConversionItem> items;           // up to the first empty TYPE_nn
+  std::string FILENAME;                          // at most 259 bytes
+  std::string GRDAT;                             // at most 259 bytes, upper-cased
+  std::vector<ConversionItem> items;             // up to the first empty TYPE_nn
   std::array<std::string, kColKeySlots> COLKEY;  // as written; empty after the first empty one
+};
+
+// What the settings reader can tell besides its result, in English; names in
+// it are Shift-JIS bytes as the file has them.
+struct SettingsDiagnosis {
+  // The broken rule, naming key and rule: "RUNVERS 1715 is out of range 1600-1714".
+  std::string reason;
+  // What passes the rules but will not come out as the user meant it.
+  std::vector<std::string> problems;
 };
 
 // Reads and tests the settings file, fills the settings and the header's
 // settings fields, and prints the echo. False at the first broken rule (the
-// COMMENTS line, printed first, stays printed).
-bool ReadSettings(const std::string& path, ConversionSettings& settings, PackageHeader& header, Console& console);
+// COMMENTS line, printed first, stays printed). A file without a byte-order
+// mark that looks like UTF-8 gets one warning line first.
+bool ReadSettings(const std::string& path, ConversionSettings& settings, PackageHeader& header, Console& console,
+                  SettingsDiagnosis* diagnosis = nullptr);
 
 // Rules that keep names from the settings inside the output folder and paths
 // inside the game folder.

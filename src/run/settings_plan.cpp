@@ -213,12 +213,6 @@ std::vector<bool> ItemsToKeep(const std::vector<PlannedItem>& candidates) {
 
 }  // namespace
 
-std::string StoredEntryName(std::string_view name) {
-  std::string stored(name.substr(0, std::min(name.size(), kEntryNameLength)));
-  UpperAscii(stored);
-  return stored;
-}
-
 SettingsPlan PlanSettingsItems(const GameSurvey& survey) {
   SettingsPlan plan;
   std::vector<PlannedItem> candidates;

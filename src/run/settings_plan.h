@@ -28,7 +28,4 @@ struct SettingsPlan {
 
 SettingsPlan PlanSettingsItems(const GameSurvey& survey);
 
-// The package name an entry gets: its first 15 bytes, ASCII letters raised.
-std::string StoredEntryName(std::string_view name);
-
 }  // namespace keldor

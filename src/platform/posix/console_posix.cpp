@@ -24,7 +24,7 @@ namespace {
 
 class StandardConsole final : public Console {
  public:
-  StandardConsole() : convert_(LocaleIsUtf8()) {}
+  explicit StandardConsole(std::FILE* stream) : stream_(stream), convert_(LocaleIsUtf8()) {}
 
   void Write(std::string_view cp932_text) override {
     std::string converted;
@@ -33,17 +33,23 @@ class StandardConsole final : public Console {
       converted = Cp932ToUtf8(cp932_text);
       out = converted;
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    WriteNative(out);
+  }
+
+  void WriteNative(std::string_view native_text) override {
+    std::fwrite(native_text.data(), 1, native_text.size(), stream_);
+    std::fflush(stream_);
   }
 
  private:
+  std::FILE* stream_;
   bool convert_;
 };
 
 }  // namespace
 
-std::unique_ptr<Console> MakeStandardConsole() { return std::make_unique<StandardConsole>(); }
+std::unique_ptr<Console> MakeStandardConsole() { return std::make_unique<StandardConsole>(stdout); }
+std::unique_ptr<Console> MakeStandardErrorConsole() { return std::make_unique<StandardConsole>(stderr); }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -22,9 +24,8 @@ namespace {
 char UpperAsciiChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return UpperAsciiChar(x) == UpperAsciiChar(y);
-         });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return UpperAsciiChar(x) == UpperAsciiChar(y); });
 }
 
 bool Exists(const std::string& path, struct stat* info = nullptr) {
@@ -143,6 +144,15 @@ std::string ProgramFolder() {
   std::string path(buffer.data(), static_cast<size_t>(length));
   return path.substr(0, path.rfind('/') + 1);
 }
+
+std::string InteractiveOutputBase() {
+  std::error_code error;
+  std::string current = std::filesystem::current_path(error).string();
+  if (error || current.empty()) return "./";
+  return current.ends_with('/') ? current : current + '/';
+}
+
+std::string LastSystemError() { return std::strerror(errno); }
 
 std::string NativeName(std::string_view cp932_name) {
   return LocaleIsUtf8() ? Cp932ToUtf8(cp932_name) : std::string(cp932_name);

@@ -29,27 +29,33 @@ bool IsConsole(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-std::wstring WidenCp932(std::string_view text) {
-  int length = MultiByteToWideChar(kCodePage932, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+std::wstring Widen(std::string_view text, UINT code_page) {
+  int length = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   if (length <= 0) return {};
   std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(kCodePage932, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
   return wide;
 }
 
 class WindowsConsole final : public Console {
  public:
-  WindowsConsole() : handle_(GetStdHandle(STD_OUTPUT_HANDLE)), is_console_(IsConsole(handle_)) {}
+  WindowsConsole(DWORD which, std::FILE* stream)
+      : handle_(GetStdHandle(which)), stream_(stream), is_console_(IsConsole(handle_)) {}
 
-  void Write(std::string_view cp932_text) override {
-    if (cp932_text.empty()) return;
-    std::wstring wide = is_console_ ? WidenCp932(cp932_text) : std::wstring();
+  void Write(std::string_view cp932_text) override { WriteIn(cp932_text, kCodePage932); }
+  // Paths come from the system in its ANSI code page, which need not be 932.
+  void WriteNative(std::string_view native_text) override { WriteIn(native_text, CP_ACP); }
+
+ private:
+  void WriteIn(std::string_view text, UINT code_page) {
+    if (text.empty()) return;
+    std::wstring wide = is_console_ ? Widen(text, code_page) : std::wstring();
     if (wide.empty()) {
-      std::fwrite(cp932_text.data(), 1, cp932_text.size(), stdout);
-      std::fflush(stdout);
+      std::fwrite(text.data(), 1, text.size(), stream_);
+      std::fflush(stream_);
       return;
     }
-    std::fflush(stdout);  // nothing the C library holds may come after this text
+    std::fflush(stream_);  // nothing the C library holds may come after this text
     const wchar_t* next = wide.data();
     size_t left = wide.size();
     while (left > 0) {
@@ -60,14 +66,17 @@ class WindowsConsole final : public Console {
     }
   }
 
- private:
   HANDLE handle_;
+  std::FILE* stream_;
   bool is_console_;
 };
 
 }  // namespace
 
-std::unique_ptr<Console> MakeStandardConsole() { return std::make_unique<WindowsConsole>(); }
+std::unique_ptr<Console> MakeStandardConsole() { return std::make_unique<WindowsConsole>(STD_OUTPUT_HANDLE, stdout); }
+std::unique_ptr<Console> MakeStandardErrorConsole() {
+  return std::make_unique<WindowsConsole>(STD_ERROR_HANDLE, stderr);
+}
 
 bool StandardErrorIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
 

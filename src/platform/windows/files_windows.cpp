@@ -102,6 +102,20 @@ std::string ProgramFolder() {
   return folder;
 }
 
+std::string InteractiveOutputBase() { return ProgramFolder(); }
+
+std::string LastSystemError() {
+  const DWORD code = GetLastError();
+  char text[512] = {};
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                                sizeof text, nullptr);
+  std::string message(text, length);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
+    message.pop_back();
+  }
+  return message.empty() ? "system error " + std::to_string(code) : message;
+}
+
 // Names are created through the code-page functions, as they are written.
 std::string NativeName(std::string_view cp932_name) { return std::string(cp932_name); }
 

@@ -46,4 +46,23 @@ std::string Cp932ToUtf8(std::string_view cp932) {
   return out;
 }
 
+std::optional<std::string> Utf8ToCp932(std::string_view utf8) {
+  if (utf8.empty()) return std::string();
+  const int input_length = static_cast<int>(utf8.size());
+  int wide_length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), input_length, nullptr, 0);
+  if (wide_length <= 0) return std::nullopt;
+  std::wstring wide(static_cast<size_t>(wide_length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), input_length, wide.data(), wide_length);
+  // No best fit: a character CP932 lacks must fail, not become a look-alike.
+  BOOL used_default = FALSE;
+  int length = WideCharToMultiByte(kCodePage932, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, nullptr, 0, nullptr,
+                                   &used_default);
+  if (length <= 0 || used_default) return std::nullopt;
+  std::string out(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(kCodePage932, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, out.data(), length, nullptr,
+                      &used_default);
+  if (used_default) return std::nullopt;
+  return out;
+}
+
 }  // namespace keldor
