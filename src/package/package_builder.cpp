@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <thread>
 
 #include "package/upper_ascii.h"
@@ -47,6 +48,14 @@ bool PackageBuilder::Open(const std::string& output_folder) {
 void PackageBuilder::AddEntry(std::string_view name, std::span<const uint8_t> data) {
   console_.Write(FormatText(messages::kAddFormat, std::string(name).c_str()));
   if (!temp_store_ || failed_) return;
+  try {
+    Enqueue(name, data);
+  } catch (const std::bad_alloc&) {
+    Fail(FormatText("  Could not add '%s': out of memory\n", std::string(name).c_str()));
+  }
+}
+
+void PackageBuilder::Enqueue(std::string_view name, std::span<const uint8_t> data) {
   if (index_.size() + pending_.size() >= kMaxEntries) {
     console_.Write(
         FormatText("  Skip '%s': a package holds at most %zu entries\n", std::string(name).c_str(), kMaxEntries));
@@ -106,7 +115,7 @@ void PackageBuilder::StoreOldest() {
   index_.push_back(entry);
 }
 
-bool PackageBuilder::Finish(const std::string& package_path, PackageHeader& header) {
+bool PackageBuilder::Finish(const std::string& package_path, PackageHeader& header) try {
   if (!temp_store_) return false;
   while (!pipeline_.Empty()) StoreOldest();
   if (failed_) {
@@ -149,6 +158,10 @@ bool PackageBuilder::Finish(const std::string& package_path, PackageHeader& head
   temp_store_.reset();
   interrupt_cleanup_.reset();
   return true;
+} catch (const std::bad_alloc&) {
+  Fail("  Could not write the package: out of memory\n");
+  Abandon();
+  return false;
 }
 
 bool PackageBuilder::WritePackage(ExclusiveFile& package, const PackageHeader& header) {

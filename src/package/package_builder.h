@@ -77,6 +77,8 @@ class PackageBuilder {
     uint32_t unpacked_size;
   };
 
+  // AddEntry after the Add line; may throw std::bad_alloc.
+  void Enqueue(std::string_view name, std::span<const uint8_t> data);
   // Stores the oldest compressed body: record and tmp.dat.
   void StoreOldest();
   bool WritePackage(ExclusiveFile& package, const PackageHeader& header);
