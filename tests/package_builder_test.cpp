@@ -49,8 +49,8 @@ class PackageBuilderTest : public ::testing::Test {
   static std::vector<uint8_t> Decompress(const std::vector<uint8_t>& package, const PackageEntry& entry) {
     std::vector<uint8_t> out(entry.unpacked_size + 1);
     lzo_uint out_length = out.size();
-    int result = lzo1x_decompress_safe(package.data() + entry.offset, entry.packed_size, out.data(), &out_length,
-                                       nullptr);
+    int result =
+        lzo1x_decompress_safe(package.data() + entry.offset, entry.packed_size, out.data(), &out_length, nullptr);
     EXPECT_EQ(result, LZO_E_OK);
     out.resize(out_length);
     return out;
@@ -90,15 +90,15 @@ TEST_F(PackageBuilderTest, IndexSortedBodiesInAddingOrder) {
 
 TEST_F(PackageBuilderTest, NamesAreCutAndUpperCasedAndSortedByBytes) {
   std::vector<Entry> entries;
-  for (const char* name : {"abc", "ab", "a0", "a.b", "z_", "zz", "z\x80", "sixteen-bytes-xy", "fifteen-bytes-x",
-                           "\x83\x63"}) {
+  for (const char* name :
+       {"abc", "ab", "a0", "a.b", "z_", "zz", "z\x80", "sixteen-bytes-xy", "fifteen-bytes-x", "\x83\x63"}) {
     entries.push_back({name, Bytes(name)});
   }
   std::vector<uint8_t> package = Build(entries);
   std::vector<std::string> names;
   for (const PackageEntry& entry : IndexOf(package)) names.push_back(entry.name_text());
-  EXPECT_EQ(names, (std::vector<std::string>{"A.B", "A0", "AB", "ABC", "FIFTEEN-BYTES-X", "SIXTEEN-BYTES-X", "ZZ",
-                                             "Z_", "Z\x80", "\x83\x43"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"A.B", "A0", "AB", "ABC", "FIFTEEN-BYTES-X", "SIXTEEN-BYTES-X", "ZZ", "Z_",
+                                             "Z\x80", "\x83\x43"}));
   // The Add line shows the name as it was given.
   EXPECT_NE(console_.text().find("  Add 'sixteen-bytes-xy'\n"), std::string::npos);
 }
@@ -143,37 +143,16 @@ TEST_F(PackageBuilderTest, RefusesEntriesBeyondWhatTheCountHolds) {
   EXPECT_EQ(builder.entries().size(), kMaxEntries);
 }
 
-// Writes that fall short must never end as a package that looks complete.
-TEST_F(PackageBuilderTest, PackageThatCannotBeCreatedLeavesTheTempStore) {
+// A package that cannot be created fails the run and leaves nothing behind:
+// no tmp.dat, no partial package (before, tmp.dat stayed with every body).
+TEST_F(PackageBuilderTest, PackageThatCannotBeCreatedLeavesNothing) {
   PackageBuilder builder(console_);
   ASSERT_TRUE(builder.Open(folder_.path()));
   builder.AddEntry("a", Bytes("hello"));
   PackageHeader header = PackageHeader::WithMagic();
   EXPECT_FALSE(builder.Finish(folder_.path() + "missing/out.pak", header));
-  EXPECT_EQ(std::filesystem::file_size(folder_.path() + "tmp.dat"), builder.entries()[0].packed_size);
-}
-
-TEST_F(PackageBuilderTest, FullDiskIsAFailure) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  {  // the package itself cannot be written
-    PackageBuilder builder(console_);
-    ASSERT_TRUE(builder.Open(folder_.path()));
-    builder.AddEntry("a", Bytes("hello"));
-    std::filesystem::create_symlink("/dev/full", folder_.path() + "full.pak");
-    PackageHeader header = PackageHeader::WithMagic();
-    EXPECT_FALSE(builder.Finish(folder_.path() + "full.pak", header));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder_.path() + "full.pak")));
-  }
-  {  // the temporary store cannot hold the bodies
-    TempFolder other;
-    std::filesystem::create_symlink("/dev/full", other.path() + "tmp.dat");
-    PackageBuilder builder(console_);
-    ASSERT_TRUE(builder.Open(other.path()));
-    builder.AddEntry("a", std::vector<uint8_t>(100000, 1));
-    PackageHeader header = PackageHeader::WithMagic();
-    EXPECT_FALSE(builder.Finish(other.path() + "out.pak", header));
-    EXPECT_FALSE(std::filesystem::exists(other.path() + "out.pak"));
-  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));
+  EXPECT_TRUE(console_.text().ends_with("  Could not create the package file\n"));
 }
 
 // Worker threads must not change a byte: the same entries through the

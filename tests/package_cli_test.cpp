@@ -71,6 +71,7 @@ TEST(PackageCli, ExitStatusSaysWhetherAllIsWell) {
   const std::string garbage = scratch.path() + "garbage.pak";
   testing::WriteFileForTests(garbage, Text("KELDOR\0\0 but nothing after it"));
   const std::string folder = Quote(scratch.path() + "x");
+  const std::string png_folder = Quote(scratch.path() + "png");
 
   struct Case {
     std::string arguments;
@@ -78,8 +79,11 @@ TEST(PackageCli, ExitStatusSaysWhetherAllIsWell) {
   };
   const Case cases[] = {
       {"verify " + good, 0},
+      {"verify --deep " + good, 0},
       {"extract " + good + " " + folder, 0},
-      {"extract " + good + " " + folder + " --png", PngExportAvailable() ? 0 : 2},
+      {"extract " + good + " " + folder, 1},  // A.TXT exists already
+      {"extract --force " + good + " " + folder, 0},
+      {"extract " + good + " " + png_folder + " --png", PngExportAvailable() ? 0 : 2},
       {"verify " + Quote(garbage), 1},
       {"list " + Quote(garbage), 1},
       {"extract " + Quote(garbage) + " " + folder, 1},

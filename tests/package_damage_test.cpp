@@ -3,6 +3,7 @@
 // its work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -71,7 +72,7 @@ std::vector<DamageCase> DamageCases() {
        [](auto& f) {
          f.insert(f.end(), {1, 2, 3});
        },
-       "after the last body", 0, 0},
+       "after the last body", 1, 1},
       {"UnpacksShorterThanIndexSays", [](auto& f) { StoreU32(f, RecordAt(2) + 24, U32(f, RecordAt(2) + 24) + 1); },
        "unpacks to 300 bytes, the index says 301", 1, 1},
       {"UnpacksLongerThanIndexSays", [](auto& f) { StoreU32(f, RecordAt(2) + 24, U32(f, RecordAt(2) + 24) - 1); },
@@ -152,6 +153,41 @@ TEST(DamagedPackage, EveryTruncationAndByteFlipIsHandled) {
     flipped[at] ^= 0x80;
     run_all(flipped);
   }
+}
+
+// LZO streams carry no checksum: a flipped literal byte still unpacks to
+// the right size, so the plain verify passes it. A fresh compression
+// catches it when the changed data compresses differently: here the
+// literal X, flipped to H, lets the match before it run one byte longer.
+// (A flip that leaves the best parse as it was, as in data without any
+// repeat, gives the same body again and cannot be seen at all.)
+TEST(DamagedPackage, DeepVerifyCatchesAFlippedLiteralByte) {
+  TempFolder scratch;
+  const std::string text = "ABCDEFGHABCDEFGX0123456789";
+  auto built = testing::BuildTestPackage(scratch.path(), {{"LITERALS.DAT", {text.begin(), text.end()}}});
+  std::vector<uint8_t> file = testing::ReadFileBytes(built.path);
+  auto body = std::span(file).subspan(built.index[0].offset, built.index[0].packed_size);
+  ASSERT_EQ(std::count(body.begin(), body.end(), 'X'), 1) << "the literal X stands once in the body";
+  *std::find(body.begin(), body.end(), 'X') ^= 'X' ^ 'H';
+  testing::WriteFileForTests(built.path, file);
+
+  StringConsole out, err;
+  EXPECT_EQ(VerifyPackageCommand(built.path, {out, err}), kCommandOk) << out.text();
+  StringConsole deep_out, deep_err;
+  EXPECT_EQ(VerifyPackageCommand(built.path, {deep_out, deep_err}, true), kCommandFailed);
+  EXPECT_NE(deep_out.text().find("  entry 0 'LITERALS.DAT': differs from a fresh LZO1X-999 compression (damaged, or "
+                                 "made by another compressor)\n"),
+            std::string::npos)
+      << deep_out.text();
+}
+
+TEST(DamagedPackage, DeepVerifyPassesWhatTheBuilderWrote) {
+  TempFolder scratch;
+  auto built = testing::BuildTestPackage(scratch.path(), BaseEntries());
+  StringConsole out, err;
+  EXPECT_EQ(VerifyPackageCommand(built.path, {out, err}, true), kCommandOk) << out.text();
+  EXPECT_NE(out.text().find("\nOK: 4 entries; header, index order, body layout, unpacked sizes and LZO1X-999 bodies"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -103,5 +103,30 @@ TEST_F(FileSetTest, ScanHoldsOneListingAtATime) {
   EXPECT_EQ(FileScanNext(), std::nullopt);
 }
 
+// A folder listing that fails part-way (readdir gives none with errno set)
+// once looked like the end of the folder: the files after it went missing
+// without a word. Left in the package: the files listed before the failure.
+TEST_F(FileSetTest, ListingThatFailsPartWayIsAWarningNamingTheFolder) {
+  class FailingAfterOne final : public DirectoryListing {
+   public:
+    std::optional<DirectoryEntry> Next() override {
+      if (given_) return std::nullopt;
+      given_ = true;
+      return DirectoryEntry{"A.WAV", false};
+    }
+    bool Failed() const override { return true; }
+
+   private:
+    bool given_ = false;
+  };
+  SetDirectoryListerForTests([](std::string_view) { return std::make_unique<FailingAfterOne>(); });
+  std::string text = Read("wav\\*.WAV");
+  SetDirectoryListerForTests(nullptr);
+  EXPECT_EQ(text, "  Add 'A.WAV'\n  Warning: the folder '" + h.game() +
+                      "wav\\' could not be listed to its end; files after the failure were not read\n");
+  EXPECT_EQ(Read("wav\\*.WAV"), "  Add '.hidden.wav'\n  Add 'A.WAV'\n  Add 'b.wav'\n  Add 'c.Wav'\n")
+      << "the next scan that runs to its end says nothing";
+}
+
 }  // namespace
 }  // namespace keldor

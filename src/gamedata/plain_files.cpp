@@ -20,6 +20,7 @@ void ReadFileSet(ReaderContext& context, std::string_view pattern) {
   for (std::optional<std::string> name = FileScanFirst(pattern); name; name = FileScanNext()) {
     ReadPlainFile(context, folder + *name);
   }
+  WarnIfScanFailed(context.console);
 }
 
 }  // namespace keldor

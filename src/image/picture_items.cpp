@@ -47,6 +47,7 @@ void ReadPdtFolder(ReaderContext& context, std::string_view folder_path, const P
     UpperAscii(*name);
     ConvertAndStore(context, *name, std::move(*contents), names);
   }
+  WarnIfScanFailed(context.console);
 }
 
 void ReadPdtArchive(ReaderContext& context, std::string_view path, const PictureModeNames& names) {

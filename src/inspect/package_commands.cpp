@@ -113,12 +113,23 @@ void WriteHeader(const PackageIndex& index, const std::string& package_path, Con
   out.Write(FormatText("  Entries: %zu\n", index.entries.size()));
 }
 
+// An index whose bodies do not tile the file is not one the builder wrote,
+// and one body may then stand for many entries: refused unless forced.
+bool LayoutAccepted(const PackageIndex& index, bool force, const std::string& package_path, CommandOutput output) {
+  std::vector<std::string> problems = CheckBodyLayout(index);
+  if (problems.empty() || force) return true;
+  output.err.Write("keldor: " + Quoted(package_path) + ": the bodies of its index overlap or do not fill the file (" +
+                   NativeName(problems.front()) + "); 'keldor verify' lists every problem, --force reads it anyway\n");
+  return false;
+}
+
 }  // namespace
 
-int ListPackageCommand(const std::string& package_path, CommandOutput output) {
+int ListPackageCommand(const std::string& package_path, CommandOutput output, bool force) {
   int status = kCommandOk;
   auto package = OpenForCommand(package_path, output, status);
   if (!package) return status;
+  if (!LayoutAccepted(package->index(), force, package_path, output)) return kCommandFailed;
   const PackageIndex& index = package->index();
   WriteHeader(index, package_path, output.out);
 
@@ -150,7 +161,7 @@ int ListPackageCommand(const std::string& package_path, CommandOutput output) {
   return kCommandOk;
 }
 
-int VerifyPackageCommand(const std::string& package_path, CommandOutput output) {
+int VerifyPackageCommand(const std::string& package_path, CommandOutput output, bool deep) {
   auto path = AbsoluteFilePath(package_path);
   if (!path) {
     output.err.Write("keldor: package " + Quoted(package_path) + " does not exist or is not a file\n");
@@ -163,9 +174,14 @@ int VerifyPackageCommand(const std::string& package_path, CommandOutput output) 
     output.out.Write("FAILED: the header or the index cannot be read\n");
     return kCommandFailed;
   }
-  std::vector<std::string> problems = VerifyPackage(*opened.package);
+  std::vector<std::string> problems = VerifyPackage(*opened.package, deep);
   for (const std::string& problem : problems) output.out.Write("  " + NativeName(problem) + "\n");
   const size_t count = opened.package->index().entries.size();
+  if (problems.empty() && deep) {
+    output.out.Write(FormatText(
+        "OK: %zu entries; header, index order, body layout, unpacked sizes and LZO1X-999 bodies are sound\n", count));
+    return kCommandOk;
+  }
   if (problems.empty()) {
     output.out.Write(
         FormatText("OK: %zu entries; header, index order, body layout and unpacked sizes are sound\n", count));
@@ -179,13 +195,45 @@ int VerifyPackageCommand(const std::string& package_path, CommandOutput output) 
 namespace {
 
 // Writes one file, replacing whatever stands under the name (a link there
-// is removed, not followed).
+// is removed, not followed). A file cut short is not left behind.
 bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
   RemoveFile(path);
   auto file = OpenOutputFile(path);
   if (!file) return false;
   bool written = file->Write(bytes);
-  return file->Close() && written;
+  if (file->Close() && written) return true;
+  RemoveFile(path);
+  return false;
+}
+
+enum class WriteOutcome { kWritten, kExists, kNoRoom, kFailed };
+
+WriteOutcome WriteExtractedFile(const std::string& folder, const std::string& name, std::span<const uint8_t> bytes,
+                                bool force) {
+  const std::string path = folder + name;
+  if (!force && PathTaken(path)) return WriteOutcome::kExists;
+  std::optional<uint64_t> free = FreeDiskSpace(folder);
+  if (free && bytes.size() >= *free) return WriteOutcome::kNoRoom;
+  return WriteWholeFile(path, bytes) ? WriteOutcome::kWritten : WriteOutcome::kFailed;
+}
+
+// The line for a file not written; whether the extract must stop there.
+bool ReportNotWritten(WriteOutcome outcome, const std::string& path, size_t size, CommandOutput output) {
+  switch (outcome) {
+    case WriteOutcome::kWritten:
+      return false;
+    case WriteOutcome::kExists:
+      output.err.Write("keldor: " + Quoted(path) + " exists already; --force replaces it\n");
+      return false;
+    case WriteOutcome::kNoRoom:
+      output.err.Write("keldor: stopped before " + Quoted(path) + ": its " + GroupDigits(size) +
+                       " bytes do not fit on the disk; the files written so far stay\n");
+      return true;
+    case WriteOutcome::kFailed:
+      output.err.Write("keldor: cannot write " + Quoted(path) + "; stopped, the files written so far stay\n");
+      return true;
+  }
+  return true;
 }
 
 }  // namespace
@@ -198,13 +246,19 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
   int status = kCommandOk;
   auto package = OpenForCommand(request.package_path, output, status);
   if (!package) return status;
+  if (!LayoutAccepted(package->index(), request.force, request.package_path, output)) return kCommandFailed;
   if (!AbsoluteFolderPath(request.folder) && !CreateFolders(request.folder)) {
     output.err.Write("keldor: folder " + Quoted(request.folder) + " cannot be created\n");
     return kCommandUsage;
   }
+  const PackageIndex& index = package->index();
   const std::string folder = *AbsoluteFolderPath(request.folder);
 
-  const PackageIndex& index = package->index();
+  // Each body unpacks to exactly its unpacked size, so this bound holds
+  // unless something is badly wrong; it caps the data written either way.
+  uint64_t data_budget = 0;
+  for (const PackageEntry& entry : index.entries) data_budget += entry.unpacked_size;
+  uint64_t data_written = 0;
   UniqueNames names;
   size_t written = 0;
   size_t pngs = 0;
@@ -221,11 +275,19 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     if (request.png) picture = ParseReducedPicture(body.data);
     const std::string file_name = names.Claim(NativeName(SafeFileName(entry.name_text())), picture ? ".png" : "");
 
-    if (!WriteWholeFile(folder + file_name, body.data)) {
-      output.err.Write("keldor: cannot write " + Quoted(folder + file_name) + "\n");
+    if (data_written + body.data.size() > data_budget) {
+      output.err.Write("keldor: stopped: the entries would come to more than the " + GroupDigits(data_budget) +
+                       " bytes of the index's unpacked sizes; the files written so far stay\n");
       status = kCommandFailed;
+      break;
+    }
+    WriteOutcome outcome = WriteExtractedFile(folder, file_name, body.data, request.force);
+    if (outcome != WriteOutcome::kWritten) {
+      status = kCommandFailed;
+      if (ReportNotWritten(outcome, folder + file_name, body.data.size(), output)) break;
       continue;
     }
+    data_written += body.data.size();
     ++written;
     output.out.Write("  Write " + Quoted(file_name) + (file_name == shown ? "" : " (entry " + Quoted(shown) + ")") +
                      "\n");
@@ -236,9 +298,10 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
       continue;
     }
     const std::string png_name = file_name + ".png";
-    if (!WriteWholeFile(folder + png_name, *png.file)) {
-      output.err.Write("keldor: cannot write " + Quoted(folder + png_name) + "\n");
+    outcome = WriteExtractedFile(folder, png_name, *png.file, request.force);
+    if (outcome != WriteOutcome::kWritten) {
       status = kCommandFailed;
+      if (ReportNotWritten(outcome, folder + png_name, png.file->size(), output)) break;
       continue;
     }
     ++pngs;

@@ -23,21 +23,30 @@ struct CommandOutput {
 };
 
 // The header and one row per index record: name, offset, sizes, ratio and
-// what the entry holds.
-int ListPackageCommand(const std::string& package_path, CommandOutput output);
+// what the entry holds. An index whose bodies overlap or do not fill the
+// file is refused unless forced: such an index can make one small body
+// stand for any number of large entries.
+int ListPackageCommand(const std::string& package_path, CommandOutput output, bool force = false);
 
 // Checks the package against the way the builder writes it: one line per
-// problem, then a summary. kCommandOk only when there is no problem.
-int VerifyPackageCommand(const std::string& package_path, CommandOutput output);
+// problem, then a summary. kCommandOk only when there is no problem. Deep
+// also compresses every entry again and compares the bodies.
+int VerifyPackageCommand(const std::string& package_path, CommandOutput output, bool deep = false);
 
 struct ExtractRequest {
   std::string package_path;
   std::string folder;
   bool png = false;  // also write every picture as NAME.png
+  // Reads an index whose bodies overlap or do not fill the file, and
+  // replaces files that stand in the folder already.
+  bool force = false;
 };
 
 // Writes every entry's data into the folder (made when missing) under a safe
-// and unique form of its name.
+// and unique form of its name. Refuses what list refuses and files that
+// exist already (unless forced); stops, keeping what it wrote, before it
+// would write more than the index's unpacked sizes add up to or more than
+// the disk has room for.
 int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output);
 
 }  // namespace keldor

@@ -2,36 +2,42 @@
 
 #include <lzo/lzo1x.h>
 
+#include <algorithm>
+
 namespace keldor {
 
 namespace {
 
-// Enough queued work to keep every worker busy, without holding a whole
-// game's data in memory at once.
+// Enough queued entries to keep every worker busy.
 constexpr size_t kMaxQueuedEntriesPerWorker = 4;
-constexpr size_t kMaxQueuedBytes = 64u << 20;
 
 // LZO's documented worst case for LZO1X output.
 size_t CompressBound(size_t input_size) { return input_size + input_size / 16 + 64 + 3; }
 
+CompressedBody Failed(std::string reason) { return CompressedBody{std::nullopt, std::move(reason)}; }
+
 }  // namespace
 
-CompressedBody CompressLzo1x999(std::span<const uint8_t> data, std::vector<uint8_t>& work_memory) try {
+CompressedBody CompressLzo1x999(std::span<const uint8_t> data, std::vector<uint8_t>& work_memory) noexcept try {
   if (work_memory.size() < LZO1X_999_MEM_COMPRESS) work_memory.resize(LZO1X_999_MEM_COMPRESS);
   std::vector<uint8_t> body(CompressBound(data.size()));
   lzo_uint packed_size = 0;
-  if (lzo1x_999_compress(data.data(), static_cast<lzo_uint>(data.size()), body.data(), &packed_size,
-                         work_memory.data()) != LZO_E_OK) {
-    return std::nullopt;
-  }
+  int result = lzo1x_999_compress(data.data(), static_cast<lzo_uint>(data.size()), body.data(), &packed_size,
+                                  work_memory.data());
+  if (result != LZO_E_OK) return Failed("LZO1X-999 failed with code " + std::to_string(result));
   body.resize(packed_size);
-  return body;
+  return CompressedBody{std::move(body), {}};
 } catch (const std::bad_alloc&) {
-  return std::nullopt;  // like any compressor failure: the entry is dropped
+  return Failed("out of memory");
 }
 
-CompressionPipeline::CompressionPipeline(size_t workers) {
-  for (size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+CompressionPipeline::CompressionPipeline(size_t workers, Compressor compressor) : compressor_(std::move(compressor)) {
+  try {
+    workers_.reserve(workers);
+    for (size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+  } catch (...) {
+    // Fewer workers than asked for (none at worst) still do all the work.
+  }
 }
 
 CompressionPipeline::~CompressionPipeline() {
@@ -43,58 +49,70 @@ CompressionPipeline::~CompressionPipeline() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-void CompressionPipeline::Submit(std::span<const uint8_t> data) {
-  std::optional<std::vector<uint8_t>> copy;
-  if (!workers_.empty()) {
+bool CompressionPipeline::QueueRoomFor(size_t size) const {
+  // An entry too large to be copied waits for every earlier body to be taken.
+  if (size > kMaxQueuedBytes) return order_.empty();
+  return order_.empty() || queued_bytes_ + size <= kMaxQueuedBytes;
+}
+
+bool CompressionPipeline::Submit(std::span<const uint8_t> data) noexcept {
+  std::shared_ptr<Job> job;
+  try {
+    job = std::make_shared<Job>();
+    order_.push_back(job);
+  } catch (...) {
+    return false;
+  }
+  if (!workers_.empty() && data.size() <= kMaxQueuedBytes) {
     try {
-      copy.emplace(data.begin(), data.end());
-    } catch (const std::bad_alloc&) {
-      // No room for a copy of a large entry: compress it here, from the caller's buffer.
+      job->data.assign(data.begin(), data.end());
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(job);
+      job->queued_bytes = data.size();
+      queued_bytes_ += data.size();
+      wake_.notify_one();
+      return true;
+    } catch (...) {
+      // No room for the copy: compress here, from the caller's buffer.
+      std::vector<uint8_t>().swap(job->data);
     }
   }
-  if (!copy) {
-    std::promise<CompressedBody> done;
-    done.set_value(CompressLzo1x999(data, inline_work_memory_));
-    results_.push_back(done.get_future());
-    queued_sizes_.push_back(0);
-    return;
-  }
-  Job job{std::move(*copy), {}};
-  results_.push_back(job.result.get_future());
-  queued_sizes_.push_back(data.size());
-  queued_bytes_ += data.size();
-  {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(job));
-  }
-  wake_.notify_one();
+  CompressedBody body = compressor_(data, inline_work_memory_);
+  std::lock_guard lock(mutex_);
+  job->body = std::move(body);
+  job->done = true;
+  return true;
 }
 
 bool CompressionPipeline::Full() const {
-  return results_.size() >= kMaxQueuedEntriesPerWorker * std::max<size_t>(workers_.size(), 1) ||
+  return order_.size() >= kMaxQueuedEntriesPerWorker * std::max<size_t>(workers_.size(), 1) ||
          queued_bytes_ >= kMaxQueuedBytes;
 }
 
 CompressedBody CompressionPipeline::TakeOldest() {
-  CompressedBody body = results_.front().get();
-  results_.pop_front();
-  queued_bytes_ -= queued_sizes_.front();
-  queued_sizes_.pop_front();
-  return body;
+  std::shared_ptr<Job> job = std::move(order_.front());
+  order_.pop_front();
+  std::unique_lock lock(mutex_);
+  finished_.wait(lock, [&job] { return job->done; });
+  queued_bytes_ -= job->queued_bytes;
+  return std::move(job->body);
 }
 
-void CompressionPipeline::WorkerLoop() {
-  std::vector<uint8_t> work_memory(LZO1X_999_MEM_COMPRESS);
+void CompressionPipeline::WorkerLoop() noexcept {
+  std::vector<uint8_t> work_memory;  // the compressor sizes it, and reports when it cannot
+  std::unique_lock lock(mutex_);
   while (true) {
-    Job job;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
-    job.result.set_value(CompressLzo1x999(job.data, work_memory));
+    wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    if (stopping_) return;
+    std::shared_ptr<Job> job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    CompressedBody body = compressor_(job->data, work_memory);
+    std::vector<uint8_t>().swap(job->data);
+    lock.lock();
+    job->body = std::move(body);
+    job->done = true;
+    finished_.notify_all();
   }
 }
 

@@ -2,56 +2,98 @@
 // compressed on its own, so the entries are compressed on worker threads
 // while the readers go on. Results are taken in the order the entries were
 // submitted, so the package is byte for byte what one thread would make.
+//
+// Memory: a worker needs its own copy of an entry, since the caller's buffer
+// is gone when Submit returns. The copies queued at once stay within
+// kMaxQueuedBytes, and each gives a body of at most LZO's worst case of its
+// size, so queued work holds at most about 2 x kMaxQueuedBytes (plus one
+// LZO work memory of 448 KiB per worker). An entry larger than
+// kMaxQueuedBytes is never copied: the caller takes every result first
+// (QueueRoomFor says when) and the entry is then compressed on the calling
+// thread from the caller's buffer, so it adds only its own body. A
+// conversion whose largest entry has n bytes thus holds about
+// 2 x kMaxQueuedBytes + 2 x n bytes for entries and bodies.
+//
+// Failures never escape as exceptions: a worker that cannot be started
+// leaves fewer workers (none: all on the calling thread), a copy that cannot
+// be had makes the entry compress on the calling thread, and a compressor
+// that fails or runs out of memory gives a body with the reason instead.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <future>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace keldor {
 
-// One entry's body, or none when the compressor failed.
-using CompressedBody = std::optional<std::vector<uint8_t>>;
+// One entry's body, or why there is none.
+struct CompressedBody {
+  std::optional<std::vector<uint8_t>> bytes;
+  std::string error;
+
+  explicit operator bool() const { return bytes.has_value(); }
+  const std::vector<uint8_t>& operator*() const { return *bytes; }
+  const std::vector<uint8_t>* operator->() const { return &*bytes; }
+};
+
+// A compressor is given the data and a work memory buffer of its thread
+// (sized by the compressor itself); it must not throw.
+using Compressor = std::function<CompressedBody(std::span<const uint8_t>, std::vector<uint8_t>& work_memory)>;
 
 // Compresses with LZO1X-999 into a fresh buffer sized for the worst case.
-CompressedBody CompressLzo1x999(std::span<const uint8_t> data, std::vector<uint8_t>& work_memory);
+CompressedBody CompressLzo1x999(std::span<const uint8_t> data, std::vector<uint8_t>& work_memory) noexcept;
 
 class CompressionPipeline {
  public:
+  static constexpr size_t kMaxQueuedBytes = 24u << 20;
+
   // No workers: every entry is compressed when it is submitted.
-  explicit CompressionPipeline(size_t workers);
+  explicit CompressionPipeline(size_t workers, Compressor compressor = CompressLzo1x999);
+  // Workers stop after the entry in their hands; what is queued is dropped.
   ~CompressionPipeline();
   CompressionPipeline(const CompressionPipeline&) = delete;
   CompressionPipeline& operator=(const CompressionPipeline&) = delete;
 
-  void Submit(std::span<const uint8_t> data);
+  size_t workers() const { return workers_.size(); }
+
+  // Whether an entry of this size can be submitted without passing the
+  // memory bound; when not, the caller takes results first.
+  bool QueueRoomFor(size_t size) const;
+  // False only when the entry could not even be recorded (out of memory);
+  // the pipeline is unchanged then.
+  bool Submit(std::span<const uint8_t> data) noexcept;
   // Whether so much is queued that the caller should take results first.
   bool Full() const;
-  bool Empty() const { return results_.empty(); }
+  bool Empty() const { return order_.empty(); }
   // The body of the oldest entry submitted and not yet taken; waits for it.
   CompressedBody TakeOldest();
 
  private:
   struct Job {
-    std::vector<uint8_t> data;
-    std::promise<CompressedBody> result;
+    std::vector<uint8_t> data;  // the worker's copy
+    size_t queued_bytes = 0;
+    bool done = false;  // guarded by mutex_
+    CompressedBody body;
   };
 
-  void WorkerLoop();
+  void WorkerLoop() noexcept;
 
+  Compressor compressor_;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<Job> jobs_;
+  std::condition_variable finished_;
+  std::deque<std::shared_ptr<Job>> jobs_;  // waiting for a worker
   bool stopping_ = false;
-  std::deque<std::future<CompressedBody>> results_;
-  std::deque<size_t> queued_sizes_;
+  std::deque<std::shared_ptr<Job>> order_;  // every entry not yet taken, oldest first
   size_t queued_bytes_ = 0;
   std::vector<uint8_t> inline_work_memory_;
 };

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <thread>
 
-#include "package/upper_ascii.h"
 #include "platform/messages.h"
 
 namespace keldor {
@@ -23,74 +23,104 @@ size_t DefaultWorkers() {
 
 }  // namespace
 
-PackageBuilder::PackageBuilder(Console& console, std::optional<size_t> workers)
-    : console_(console), pipeline_(workers.value_or(DefaultWorkers())) {}
+PackageBuilder::PackageBuilder(Console& console, std::optional<size_t> workers, Compressor compressor)
+    : console_(console), pipeline_(workers.value_or(DefaultWorkers()), std::move(compressor)) {}
+
+PackageBuilder::~PackageBuilder() { Abandon(); }
 
 bool PackageBuilder::Open(const std::string& output_folder) {
   if (lzo_init() != LZO_E_OK) return false;
-  temp_path_ = output_folder + std::string(kTempStoreName);
-  temp_store_ = OpenOutputFile(temp_path_);
-  if (!temp_store_) return false;
+  ExclusiveFile::OpenResult opened = ExclusiveFile::Create(output_folder + std::string(kTempStoreName));
+  if (opened.held_elsewhere) {
+    console_.Write("  Another conversion is writing into this output folder; try again when it has finished\n");
+  }
+  if (!opened.file) return false;
+  temp_store_ = std::move(opened.file);
+  interrupt_cleanup_.emplace();
+  interrupt_cleanup_->Track(temp_store_->path());
   index_.clear();
   index_.reserve(kInitialIndexCapacity);
-  temp_size_ = 0;
-  temp_write_failed_ = false;
+  failed_ = false;
   return true;
 }
 
 void PackageBuilder::AddEntry(std::string_view name, std::span<const uint8_t> data) {
   console_.Write(FormatText(messages::kAddFormat, std::string(name).c_str()));
-  if (!temp_store_) return;
+  if (!temp_store_ || failed_) return;
+  try {
+    Enqueue(name, data);
+  } catch (const std::bad_alloc&) {
+    Fail(FormatText("  Could not add '%s': out of memory\n", std::string(name).c_str()));
+  }
+}
+
+void PackageBuilder::Enqueue(std::string_view name, std::span<const uint8_t> data) {
   if (index_.size() + pending_.size() >= kMaxEntries) {
-    console_.Write(FormatText("  Skip '%s': a package holds at most %zu entries\n", std::string(name).c_str(),
-                              kMaxEntries));
+    console_.Write(
+        FormatText("  Skip '%s': a package holds at most %zu entries\n", std::string(name).c_str(), kMaxEntries));
     return;
   }
   if (data.size() > std::numeric_limits<uint32_t>::max()) {
     console_.Write(FormatText("  Skip '%s': larger than 4 GiB\n", std::string(name).c_str()));
     return;
   }
+  while (!failed_ && !pipeline_.QueueRoomFor(data.size())) StoreOldest();
+  if (failed_) return;
   pending_.push_back({std::string(name.substr(0, name.find('\0'))), static_cast<uint32_t>(data.size())});
-  pipeline_.Submit(data);
+  if (!pipeline_.Submit(data)) {
+    pending_.pop_back();
+    Fail(FormatText("  Could not compress '%s': out of memory\n", std::string(name).c_str()));
+    return;
+  }
   if (observer_ != nullptr) observer_->EntryRead(data.size());
-  while (pipeline_.Full()) StoreOldest();
+  while (!failed_ && pipeline_.Full()) StoreOldest();
+}
+
+void PackageBuilder::Fail(const std::string& line) {
+  if (failed_) return;
+  failed_ = true;
+  console_.Write(line);
 }
 
 void PackageBuilder::StoreOldest() {
   PendingEntry pending = std::move(pending_.front());
   pending_.pop_front();
   CompressedBody body = pipeline_.TakeOldest();
+  if (failed_) return;
   if (observer_ != nullptr) observer_->EntryStored(pending.unpacked_size, body ? body->size() : 0);
-  if (!body) return;  // the entry is dropped; the next body follows the last one written
+  if (!body) {
+    Fail(FormatText("  Could not compress '%s': %s\n", pending.name.c_str(), body.error.c_str()));
+    return;
+  }
 
   // Offsets are 32-bit in the package; refuse a body that could not be addressed.
-  uint64_t end_in_package = temp_size_ + body->size() + kPackageHeaderSize + kPackageEntrySize * kMaxEntries;
+  const uint64_t temp_size = temp_store_->size();
+  uint64_t end_in_package = temp_size + body->size() + kPackageHeaderSize + kPackageEntrySize * kMaxEntries;
   if (end_in_package > std::numeric_limits<uint32_t>::max()) {
     console_.Write(FormatText("  Skip '%s': the package would pass 4 GiB\n", pending.name.c_str()));
     return;
   }
 
   PackageEntry entry;
-  entry.offset = static_cast<uint32_t>(temp_size_);
+  entry.offset = static_cast<uint32_t>(temp_size);
   entry.packed_size = static_cast<uint32_t>(body->size());
   entry.unpacked_size = pending.unpacked_size;
   entry.tag = kEntryTag;
-  if (!temp_store_->Write(*body)) temp_write_failed_ = true;
-  temp_size_ += body->size();
+  if (!temp_store_->Append(*body)) {
+    Fail("  Could not write the temporary store tmp.dat: the disk is full or failed\n");
+    return;
+  }
 
-  std::memcpy(entry.name.data(), pending.name.data(), std::min(pending.name.size(), kEntryNameLength));
-  UpperAscii(std::span<uint8_t>(entry.name));
+  const std::string stored_name = StoredEntryName(pending.name);
+  std::memcpy(entry.name.data(), stored_name.data(), stored_name.size());
   index_.push_back(entry);
 }
 
-bool PackageBuilder::Finish(const std::string& package_path, PackageHeader& header) {
+bool PackageBuilder::Finish(const std::string& package_path, PackageHeader& header) try {
   if (!temp_store_) return false;
   while (!pipeline_.Empty()) StoreOldest();
-  bool temp_ok = temp_store_->Close() && !temp_write_failed_;
-  temp_store_.reset();
-  if (!temp_ok) {
-    // The bodies are incomplete: no package can be made from them.
-    RemoveFile(temp_path_);
+  if (failed_) {
+    Abandon();
     return false;
   }
 
@@ -98,31 +128,75 @@ bool PackageBuilder::Finish(const std::string& package_path, PackageHeader& head
   std::stable_sort(index_.begin(), index_.end(), EntryNameLess);
   const uint32_t bodies_start = static_cast<uint32_t>(kPackageHeaderSize + kPackageEntrySize * index_.size());
   for (PackageEntry& entry : index_) entry.offset += bodies_start;
-
-  auto package = OpenOutputFile(package_path);
-  if (!package) return false;  // tmp.dat stays, with every body
-
   header.entry_count = static_cast<int16_t>(index_.size());
-  bool ok = package->Write(header.Serialize());
-  for (const PackageEntry& entry : index_) ok = package->Write(entry.Serialize()) && ok;
-  ok = CopyTempStoreInto(*package) && ok;
-  ok = package->Close() && ok;
-  RemoveFile(temp_path_);
-  if (!ok) RemoveFile(package_path);
-  return ok;
+
+  const std::string partial_path = package_path + std::string(kPartialPackageSuffix);
+  ExclusiveFile::OpenResult opened = ExclusiveFile::Create(partial_path);
+  if (!opened.file) {
+    Fail("  Could not create the package file\n");
+    Abandon();
+    return false;
+  }
+  partial_package_ = std::move(opened.file);
+  interrupt_cleanup_->Track(partial_path);
+  if (!WritePackage(*partial_package_, header) || !partial_package_->FlushToDisk() || !partial_package_->Close()) {
+    Fail("  Could not write the package: the disk is full or failed\n");
+    Abandon();
+    return false;
+  }
+  if (before_replace_) before_replace_();
+
+  // A package named like the temporary store replaces it: let go of it first.
+  if (package_path == temp_store_->path()) temp_store_->Remove();
+  if (!ReplaceFileDurably(partial_path, package_path)) {
+    Fail("  Could not put the package in place under its name\n");
+    Abandon();
+    return false;
+  }
+  partial_package_.reset();
+  interrupt_cleanup_->Forget(partial_path);
+  temp_store_->Remove();
+  temp_store_.reset();
+  interrupt_cleanup_.reset();
+  return true;
+} catch (const std::bad_alloc&) {
+  Fail("  Could not write the package: out of memory\n");
+  Abandon();
+  return false;
 }
 
-bool PackageBuilder::CopyTempStoreInto(OutputFile& package) {
-  auto temp = OpenNativeInputFile(temp_path_);
-  if (!temp || temp->size() != temp_size_) return false;
+bool PackageBuilder::WritePackage(ExclusiveFile& package, const PackageHeader& header) {
+  std::vector<uint8_t> head;
+  head.reserve(kPackageHeaderSize + kPackageEntrySize * index_.size());
+  auto header_bytes = header.Serialize();
+  head.insert(head.end(), header_bytes.begin(), header_bytes.end());
+  for (const PackageEntry& entry : index_) {
+    auto record = entry.Serialize();
+    head.insert(head.end(), record.begin(), record.end());
+  }
+  if (!package.Append(head)) return false;
+
+  const uint64_t temp_size = temp_store_->size();
   std::vector<uint8_t> block(kCopyBlockSize);
-  for (uint64_t done = 0; done < temp_size_;) {
-    size_t length = static_cast<size_t>(std::min<uint64_t>(kCopyBlockSize, temp_size_ - done));
+  for (uint64_t done = 0; done < temp_size;) {
+    size_t length = static_cast<size_t>(std::min<uint64_t>(kCopyBlockSize, temp_size - done));
     std::span<uint8_t> chunk(block.data(), length);
-    if (temp->ReadAt(done, chunk) != length || !package.Write(chunk)) return false;
+    if (temp_store_->ReadAt(done, chunk) != length || !package.Append(chunk)) return false;
     done += length;
   }
   return true;
+}
+
+void PackageBuilder::Abandon() {
+  if (partial_package_) {
+    // Only a file this run created (and still holds or has just closed) is deleted.
+    std::string path = partial_package_->path();
+    partial_package_.reset();
+    RemoveFile(path);
+  }
+  if (temp_store_) temp_store_->Remove();
+  temp_store_.reset();
+  interrupt_cleanup_.reset();
 }
 
 }  // namespace keldor

@@ -1,10 +1,19 @@
 // Builds the package: each entry is compressed with LZO1X-999 as it comes,
 // its body appended to the temporary store tmp.dat in the output folder; at
 // the end header, sorted index and bodies go into the package file.
+//
+// Nothing is lost and nothing looks complete when it is not: the package is
+// written under a temporary name beside it and put in place only once it is
+// whole and on the disk, so a previous package stays untouched until then.
+// tmp.dat is held exclusively, which keeps a second conversion out of the
+// folder. A run that fails, or is interrupted, deletes its temporary files;
+// one that is killed outright leaves only them, and the next run takes them
+// over.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,11 +25,15 @@
 #include "package/entry_sink.h"
 #include "package/package_format.h"
 #include "platform/console.h"
+#include "platform/exclusive_file.h"
 #include "platform/files.h"
+#include "platform/interrupt_cleanup.h"
 
 namespace keldor {
 
 inline constexpr std::string_view kTempStoreName = "tmp.dat";
+// Appended to the package's name for the package while it is written.
+inline constexpr std::string_view kPartialPackageSuffix = ".part";
 inline constexpr size_t kCopyBlockSize = 1'048'576;
 // entry_count is a signed 16-bit field.
 inline constexpr size_t kMaxEntries = 32'767;
@@ -29,10 +42,16 @@ class PackageBuilder final : public EntrySink {
  public:
   // Compression runs on one worker thread per core besides this one, or on
   // the calling thread when `workers` is 0.
-  explicit PackageBuilder(Console& console, std::optional<size_t> workers = std::nullopt);
+  explicit PackageBuilder(Console& console, std::optional<size_t> workers = std::nullopt,
+                          Compressor compressor = CompressLzo1x999);
+  // A package not finished is abandoned: its temporary files are deleted.
+  ~PackageBuilder();
+  PackageBuilder(const PackageBuilder&) = delete;
+  PackageBuilder& operator=(const PackageBuilder&) = delete;
 
   // Gets LZO ready and creates tmp.dat in the folder (which ends with a
-  // separator). False when either fails.
+  // separator). False when either fails; when another conversion holds
+  // tmp.dat, a line says so.
   bool Open(const std::string& output_folder);
 
   // Prints the "Add" line, compresses the data and appends it as one entry
@@ -41,13 +60,17 @@ class PackageBuilder final : public EntrySink {
   void AddEntry(std::string_view name, std::span<const uint8_t> data) override;
 
   // Writes the package: the header (its entry_count set here), the index
-  // sorted by name, then the bodies. False when the package could not be
-  // written whole; no package file is then left behind (when it could not
-  // even be created, tmp.dat stays with every body).
+  // sorted by name, then the bodies. False, with a line that says why, when
+  // an entry could not be compressed or the package could not be written
+  // whole; the temporary files are then deleted and a package that stood
+  // under the name before is left as it was.
   bool Finish(const std::string& package_path, PackageHeader& header);
 
   // Told of every entry read and stored from now on; none when null.
   void SetObserver(BuildObserver* observer) { observer_ = observer; }
+  // For tests: called when the whole package is on the disk under its
+  // temporary name, just before it is put in place.
+  void SetBeforeReplaceHook(std::function<void()> hook) { before_replace_ = std::move(hook); }
 
   // The index records; complete once Finish has run.
   const std::vector<PackageEntry>& entries() const { return index_; }
@@ -58,15 +81,22 @@ class PackageBuilder final : public EntrySink {
     uint32_t unpacked_size;
   };
 
+  // AddEntry after the Add line; may throw std::bad_alloc.
+  void Enqueue(std::string_view name, std::span<const uint8_t> data);
   // Stores the oldest compressed body: record and tmp.dat.
   void StoreOldest();
-  bool CopyTempStoreInto(OutputFile& package);
+  bool WritePackage(ExclusiveFile& package, const PackageHeader& header);
+  // Marks the run failed with the reason (one line); later entries are skipped.
+  void Fail(const std::string& line);
+  // Deletes the temporary files and ends the run.
+  void Abandon();
 
   Console& console_;
-  std::optional<OutputFile> temp_store_;
-  std::string temp_path_;
-  uint64_t temp_size_ = 0;
-  bool temp_write_failed_ = false;
+  std::optional<ExclusiveFile> temp_store_;
+  std::optional<ExclusiveFile> partial_package_;
+  std::optional<InterruptCleanup> interrupt_cleanup_;
+  bool failed_ = false;
+  std::function<void()> before_replace_;
   std::vector<PackageEntry> index_;
   std::deque<PendingEntry> pending_;
   CompressionPipeline pipeline_;

@@ -1,7 +1,12 @@
 #include "package/package_verifier.h"
 
-#include <algorithm>
+#include <lzo/lzo1x.h>
 
+#include <algorithm>
+#include <deque>
+#include <thread>
+
+#include "package/compression_pipeline.h"
 #include "platform/console.h"
 #include "platform/text.h"
 
@@ -164,7 +169,48 @@ std::vector<std::string> CheckBodiesUnpack(PackageFile& package) {
   return problems;
 }
 
-std::vector<std::string> VerifyPackage(PackageFile& package) {
+std::vector<std::string> CheckBodiesRecompress(PackageFile& package) {
+  std::vector<std::string> problems;
+  const PackageIndex& index = package.index();
+  if (lzo_init() != LZO_E_OK) return {"LZO cannot be initialised: no body was compressed again"};
+  CompressionPipeline pipeline(std::max(1u, std::thread::hardware_concurrency()));
+  struct Stored {
+    size_t entry;
+    std::vector<uint8_t> body;
+  };
+  std::deque<Stored> waiting;
+  auto compare_oldest = [&] {
+    Stored stored = std::move(waiting.front());
+    waiting.pop_front();
+    CompressedBody fresh = pipeline.TakeOldest();
+    if (!fresh) {
+      problems.push_back(EntryLabel(index, stored.entry) + ": cannot be compressed again: " + fresh.error);
+    } else if (*fresh != stored.body) {
+      problems.push_back(EntryLabel(index, stored.entry) +
+                         ": differs from a fresh LZO1X-999 compression (damaged, or made by another compressor)");
+    }
+  };
+  for (size_t i = 0; i < index.entries.size(); ++i) {
+    const PackageEntry& entry = index.entries[i];
+    if (!package.BodyInsideFile(entry)) continue;  // the layout check has said so
+    UnpackedBody data = package.Unpack(entry);
+    if (data.status != UnpackStatus::kOk) continue;  // the unpack check has said so
+    auto body = package.ReadBody(entry);
+    if (!body) continue;
+    while (!pipeline.QueueRoomFor(data.data.size())) compare_oldest();
+    waiting.push_back({i, std::move(*body)});
+    if (!pipeline.Submit(data.data)) {
+      waiting.pop_back();
+      problems.push_back(EntryLabel(index, i) + ": cannot be compressed again: out of memory");
+      continue;
+    }
+    while (pipeline.Full()) compare_oldest();
+  }
+  while (!pipeline.Empty()) compare_oldest();
+  return problems;
+}
+
+std::vector<std::string> VerifyPackage(PackageFile& package, bool deep) {
   std::vector<std::string> problems;
   auto append = [&](std::vector<std::string> more) {
     problems.insert(problems.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
@@ -174,6 +220,7 @@ std::vector<std::string> VerifyPackage(PackageFile& package) {
   append(CheckIndexOrder(package.index()));
   append(CheckBodyLayout(package.index()));
   append(CheckBodiesUnpack(package));
+  if (deep) append(CheckBodiesRecompress(package));
   return problems;
 }
 

@@ -31,7 +31,13 @@ std::vector<std::string> CheckBodyLayout(const PackageIndex& index);
 // unpacked_size bytes.
 std::vector<std::string> CheckBodiesUnpack(PackageFile& package);
 
-// All of the above, in that order.
-std::vector<std::string> VerifyPackage(PackageFile& package);
+// Every body that unpacks is what LZO1X-999 makes of its data today, byte
+// for byte. LZO streams carry no checksum: a damaged literal byte still
+// unpacks to the right size, and only a fresh compression shows it. The
+// compressions run on every core.
+std::vector<std::string> CheckBodiesRecompress(PackageFile& package);
+
+// All of the above, in that order; the fresh compression only when deep.
+std::vector<std::string> VerifyPackage(PackageFile& package, bool deep = false);
 
 }  // namespace keldor

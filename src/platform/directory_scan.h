@@ -20,11 +20,15 @@ class DirectoryListing {
   virtual ~DirectoryListing() = default;
   // The next matching entry, or none when the listing is done.
   virtual std::optional<DirectoryEntry> Next() = 0;
+  // Whether the listing ended early because the system could not read the
+  // folder to its end: the entries after that point are missing.
+  virtual bool Failed() const { return false; }
 };
 
 // Starts a listing of the folder part of the pattern, or gives none when
 // nothing matches or the folder cannot be read. The first entry is ready
-// for the first Next().
+// for the first Next(). A folder that fails part-way gives a listing of
+// what was read, marked Failed().
 std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern);
 
 // Wildcard matching as the listings do it: "*" any run, "?" any one byte,

@@ -214,14 +214,18 @@ int RunCommandLine(int argc, char** argv) {
       "  shows how the compression goes on, and a summary line follows.");
 
   std::string list_package;
+  bool list_force = false;
   CLI::App* list = app.add_subcommand("list", "Show a package's header and index: one row per entry");
   list->add_option("PACKAGE", list_package, "package file")->required();
+  list->add_flag("--force", list_force, "list an index whose bodies overlap or do not fill the file");
   list->footer("Example:\n  keldor list 'out/Sample Game/SAMPLE.PAK'");
 
   std::string verify_package;
+  bool verify_deep = false;
   CLI::App* verify =
       app.add_subcommand("verify", "Check a package: header, index order, body layout, every body unpacks to its size");
   verify->add_option("PACKAGE", verify_package, "package file")->required();
+  verify->add_flag("--deep", verify_deep, "also compress every entry again with LZO1X-999 and compare the bodies");
   verify->footer("Example:\n  keldor verify 'out/Sample Game/SAMPLE.PAK' && echo intact");
 
   ExtractRequest extract_request;
@@ -229,6 +233,8 @@ int RunCommandLine(int argc, char** argv) {
   extract->add_option("PACKAGE", extract_request.package_path, "package file")->required();
   extract->add_option("DIR", extract_request.folder, "folder to write into (made when missing)")->required();
   extract->add_flag("--png", extract_request.png, "also write every picture as NAME.png");
+  extract->add_flag("--force", extract_request.force,
+                    "read an index whose bodies overlap or do not fill the file, and replace existing files");
   extract->footer("Example:\n  keldor extract 'out/Sample Game/SAMPLE.PAK' preview --png");
 
   std::string help_command;
@@ -258,8 +264,8 @@ int RunCommandLine(int argc, char** argv) {
     auto out = MakeNativeOutputConsole();
     auto err = MakeNativeErrorConsole();
     CommandOutput output{*out, *err};
-    if (list->parsed()) return ListPackageCommand(list_package, output);
-    if (verify->parsed()) return VerifyPackageCommand(verify_package, output);
+    if (list->parsed()) return ListPackageCommand(list_package, output, list_force);
+    if (verify->parsed()) return VerifyPackageCommand(verify_package, output, verify_deep);
     return ExtractPackageCommand(extract_request, output);
   }
 

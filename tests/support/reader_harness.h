@@ -17,6 +17,9 @@
 namespace keldor::testing {
 
 class ReaderHarness {
+  // First in, last out: the folder must outlive the package open in it.
+  TempFolder temp_;
+
  public:
   ReaderHarness();
 
@@ -35,7 +38,6 @@ class ReaderHarness {
   ReaderContext context{console, package};
 
  private:
-  TempFolder temp_;
   std::string game_;
 };
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "platform/directory_scan.h"
@@ -39,15 +40,17 @@ std::string ListedName(const std::string& name) {
 
 class PosixListing final : public DirectoryListing {
  public:
-  explicit PosixListing(std::vector<std::string> names) : names_(std::move(names)) {}
+  PosixListing(std::vector<std::string> names, bool failed) : names_(std::move(names)), failed_(failed) {}
 
   std::optional<DirectoryEntry> Next() override {
     if (next_ >= names_.size()) return std::nullopt;
     return DirectoryEntry{names_[next_++], false};
   }
+  bool Failed() const override { return failed_; }
 
  private:
   std::vector<std::string> names_;
+  bool failed_;
   size_t next_ = 0;
 };
 
@@ -65,7 +68,15 @@ std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
 
   std::string utf8_pattern = Cp932ToUtf8(name_pattern);
   std::vector<std::string> names;
-  while (dirent* entry = readdir(dir)) {
+  bool failed = false;
+  while (true) {
+    // readdir gives none both at the end and on an error; only errno tells.
+    errno = 0;
+    dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      failed = errno != 0;
+      break;
+    }
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     if (!MatchesWildcard(name_pattern, name) && !MatchesWildcard(utf8_pattern, name)) continue;
@@ -75,9 +86,9 @@ std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
     names.push_back(ListedName(name));
   }
   closedir(dir);
-  if (names.empty()) return nullptr;
+  if (names.empty() && !failed) return nullptr;
   std::sort(names.begin(), names.end(), ListingOrder);
-  return std::make_unique<PosixListing>(std::move(names));
+  return std::make_unique<PosixListing>(std::move(names), failed);
 }
 
 }  // namespace keldor

@@ -4,6 +4,7 @@
 // (a Japanese install copied to Linux has UTF-8 names on disk).
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -136,6 +137,17 @@ bool CreateFolders(const std::string& path) {
 }
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool PathTaken(const std::string& native_path) {
+  struct stat info;
+  return lstat(native_path.c_str(), &info) == 0;
+}
+
+std::optional<uint64_t> FreeDiskSpace(const std::string& folder) {
+  struct statvfs disk;
+  if (statvfs(folder.c_str(), &disk) != 0) return std::nullopt;
+  return static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+}
 
 std::string ProgramFolder() {
   std::vector<char> buffer(4096);

@@ -19,12 +19,14 @@ class FindListing final : public DirectoryListing {
   std::optional<DirectoryEntry> Next() override {
     if (handle_ == INVALID_HANDLE_VALUE) return std::nullopt;
     if (!first_pending_ && !FindNextFileA(handle_, &found_)) {
+      failed_ = GetLastError() != ERROR_NO_MORE_FILES;
       Close();
       return std::nullopt;
     }
     first_pending_ = false;
     return DirectoryEntry{found_.cFileName, (found_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
   }
+  bool Failed() const override { return failed_; }
 
  private:
   void Close() {
@@ -35,6 +37,7 @@ class FindListing final : public DirectoryListing {
   HANDLE handle_;
   WIN32_FIND_DATAA found_;
   bool first_pending_ = true;
+  bool failed_ = false;
 };
 
 }  // namespace

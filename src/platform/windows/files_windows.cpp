@@ -92,6 +92,14 @@ bool CreateFolders(const std::string& path) {
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
+bool PathTaken(const std::string& native_path) { return AttributesOf(native_path).has_value(); }
+
+std::optional<uint64_t> FreeDiskSpace(const std::string& folder) {
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  return available.QuadPart;
+}
+
 std::string ProgramFolder() {
   char module_path[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, module_path, MAX_PATH);

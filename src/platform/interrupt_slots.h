@@ -1,0 +1,20 @@
+// The table of files that an interruption deletes, shared by the handling
+// of each system. The handler reads it without locks: a slot's path is
+// written completely before the slot is marked in use.
+#pragma once
+
+#include <cstddef>
+
+namespace keldor::interrupt_slots {
+
+inline constexpr int kCount = 8;
+inline constexpr size_t kPathCapacity = 4096;
+
+// The tracked path of the slot, or nullptr; safe inside a signal handler.
+const char* PathAt(int slot);
+
+// Each system's handling: put in place while any cleanup is alive.
+void Install();
+void Restore();
+
+}  // namespace keldor::interrupt_slots

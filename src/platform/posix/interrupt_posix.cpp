@@ -1,0 +1,51 @@
+// Interruption on POSIX: SIGINT, SIGTERM and SIGHUP. The handler uses only
+// unlink(2), write(2) and _exit(2), which may be called from a handler.
+#include <signal.h>
+#include <unistd.h>
+
+#include <iterator>
+
+#include "platform/interrupt_cleanup.h"
+#include "platform/interrupt_slots.h"
+
+namespace keldor {
+
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous[std::size(kSignals)];
+bool installed[std::size(kSignals)];
+
+extern "C" void DeleteAndExit(int signal_number) {
+  for (int slot = 0; slot < interrupt_slots::kCount; ++slot) {
+    if (const char* path = interrupt_slots::PathAt(slot)) unlink(path);
+  }
+  ssize_t ignored = write(STDOUT_FILENO, kInterruptedLine, sizeof kInterruptedLine - 1);
+  (void)ignored;
+  _exit(128 + signal_number);
+}
+
+}  // namespace
+
+void interrupt_slots::Install() {
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    installed[i] = false;
+    struct sigaction current {};
+    if (sigaction(kSignals[i], nullptr, &current) != 0) continue;
+    // A signal that the caller chose to ignore (nohup) stays ignored.
+    if (current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = DeleteAndExit;
+    sigfillset(&action.sa_mask);
+    installed[i] = sigaction(kSignals[i], &action, &previous[i]) == 0;
+  }
+}
+
+void interrupt_slots::Restore() {
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    if (installed[i]) sigaction(kSignals[i], &previous[i], nullptr);
+    installed[i] = false;
+  }
+}
+
+}  // namespace keldor

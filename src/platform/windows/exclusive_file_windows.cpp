@@ -1,0 +1,83 @@
+// Exclusive files on Windows: a handle that shares neither reading nor
+// writing. The system lets go of it when the process ends, however it ends.
+// Deleting is shared, so that the console's interrupt handler can delete
+// the file while it is still open.
+#include <algorithm>
+#include <utility>
+
+#include "platform/exclusive_file.h"
+#include "platform/windows/windows_api.h"
+
+namespace keldor {
+
+namespace {
+
+constexpr intptr_t kNoHandle = -1;
+
+HANDLE Handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+OVERLAPPED At(uint64_t offset) {
+  OVERLAPPED position{};
+  position.Offset = static_cast<DWORD>(offset & 0xFFFF'FFFFu);
+  position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return position;
+}
+
+constexpr DWORD kMaxChunk = 1u << 30;
+
+}  // namespace
+
+ExclusiveFile::OpenResult ExclusiveFile::Create(const std::string& path) {
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    return OpenResult{std::nullopt, error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION};
+  }
+  return OpenResult{ExclusiveFile(reinterpret_cast<intptr_t>(handle), path), false};
+}
+
+bool ExclusiveFile::Append(std::span<const uint8_t> bytes) {
+  if (handle_ == kNoHandle) return false;
+  while (!bytes.empty()) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), kMaxChunk));
+    OVERLAPPED position = At(size_);
+    DWORD written = 0;
+    if (!WriteFile(Handle(handle_), bytes.data(), chunk, &written, &position) || written == 0) return false;
+    size_ += written;
+    bytes = bytes.subspan(written);
+  }
+  return true;
+}
+
+size_t ExclusiveFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
+  size_t done = 0;
+  while (handle_ != kNoHandle && done < out.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(out.size() - done, kMaxChunk));
+    OVERLAPPED position = At(offset + done);
+    DWORD got = 0;
+    if (!ReadFile(Handle(handle_), out.data() + done, chunk, &got, &position) || got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+bool ExclusiveFile::FlushToDisk() { return handle_ != kNoHandle && FlushFileBuffers(Handle(handle_)) != 0; }
+
+bool ExclusiveFile::Close() {
+  if (handle_ == kNoHandle) return true;
+  return CloseHandle(Handle(std::exchange(handle_, kNoHandle))) != 0;
+}
+
+void ExclusiveFile::Remove() {
+  if (handle_ == kNoHandle) return;
+  // Marked for deletion while held; it goes when the handle is closed.
+  DeleteFileA(path_.c_str());
+  Close();
+}
+
+bool ReplaceFileDurably(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+}  // namespace keldor

@@ -1,0 +1,44 @@
+// Interruption on Windows: the console's Ctrl+C, Ctrl+Break and close
+// events. The system runs the handler on a thread of its own while the
+// others go on, so it deletes the prepared paths and ends the process at
+// once. The files are open with FILE_SHARE_DELETE: deleting one that is
+// still open takes effect when the ending process lets go of it.
+#include "platform/interrupt_cleanup.h"
+#include "platform/interrupt_slots.h"
+#include "platform/windows/windows_api.h"
+
+namespace keldor {
+
+namespace {
+
+BOOL WINAPI DeleteAndExit(DWORD event) {
+  UINT code = 0;
+  switch (event) {
+    case CTRL_C_EVENT:
+      code = 130;
+      break;
+    case CTRL_BREAK_EVENT:
+      code = 143;
+      break;
+    case CTRL_CLOSE_EVENT:
+      code = 129;
+      break;
+    default:
+      return FALSE;
+  }
+  for (int slot = 0; slot < interrupt_slots::kCount; ++slot) {
+    if (const char* path = interrupt_slots::PathAt(slot)) DeleteFileA(path);
+  }
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), kInterruptedLine, sizeof kInterruptedLine - 1, &written, nullptr);
+  TerminateProcess(GetCurrentProcess(), code);
+  return TRUE;
+}
+
+}  // namespace
+
+void interrupt_slots::Install() { SetConsoleCtrlHandler(DeleteAndExit, TRUE); }
+
+void interrupt_slots::Restore() { SetConsoleCtrlHandler(DeleteAndExit, FALSE); }
+
+}  // namespace keldor
