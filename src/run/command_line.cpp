@@ -209,9 +209,11 @@ int RunCommandLine(int argc, char** argv) {
   convert->add_flag("--strict", convert_args.strict, "end with status 1 when any problem was found");
   convert->add_flag("-q,--quiet", convert_args.quiet, "no progress line and no summary on standard error");
   convert->footer(
-      "Example:\n  keldor convert sample/sample.kcf build/sample/game -o out\n"
-      "  writes 'out/Sample Game/SAMPLE.PAK'. On a terminal a progress line on standard error\n"
-      "  shows how the compression goes on, and a summary line follows.");
+      "Examples:\n  keldor convert sample/sample.kcf build/sample/game -o out\n"
+      "  writes 'out/Sample Game/SAMPLE.PAK' and ends standard error with a summary line; on a\n"
+      "  terminal a progress line there shows how the compression goes on.\n"
+      "  keldor convert --dry-run sample/sample.kcf build/sample/game\n"
+      "  shows what each item takes and every problem, and writes nothing.");
 
   std::string list_package;
   bool list_force = false;
@@ -226,7 +228,7 @@ int RunCommandLine(int argc, char** argv) {
       app.add_subcommand("verify", "Check a package: header, index order, body layout, every body unpacks to its size");
   verify->add_option("PACKAGE", verify_package, "package file")->required();
   verify->add_flag("--deep", verify_deep, "also compress every entry again with LZO1X-999 and compare the bodies");
-  verify->footer("Example:\n  keldor verify 'out/Sample Game/SAMPLE.PAK' && echo intact");
+  verify->footer("Example:\n  keldor verify --deep 'out/Sample Game/SAMPLE.PAK' && echo intact");
 
   ExtractRequest extract_request;
   CLI::App* extract = app.add_subcommand("extract", "Write every entry of a package into DIR under its name");
