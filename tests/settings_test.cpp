@@ -111,12 +111,17 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"title with a control byte", With("TITLESTR", "a\x01z"), false, ""},
         RuleCase{"file name with a separator", With("FILENAME", "..\\x.pak"), false, ""},
         RuleCase{"file name tmp.dat", With("FILENAME", "Tmp.Dat"), false, ""},
+        // A lead byte without a valid trail byte hides nothing behind it.
+        RuleCase{"title with a lead byte before a slash", With("TITLESTR", "\x83/.."), false, ""},
+        RuleCase{"title with a lead byte before a colon", With("TITLESTR", "\x83:x"), false, ""},
+        RuleCase{"file name with a lead byte before a backslash", With("FILENAME", "\x83\\..\\x"), false, ""},
+        RuleCase{"title ending in a lead byte", With("TITLESTR", "Game\x83"), true,
+                 Echo("Game\x83 / GAME.PAK", "RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8")},
         RuleCase{"title whose trail byte is 0x5C", With("TITLESTR", "\x83\x5C\x83t\x83g"), true,
                  Echo("\x83\x5C\x83t\x83g / GAME.PAK", "RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8")},
         RuleCase{"absolute item path", std::string(kValid) + "TYPE_00=NORM\nFILE_00=\\etc\\passwd\n", false, ""},
         RuleCase{"item path with a drive", std::string(kValid) + "TYPE_00=NORM\nFILE_00=C:\\x\n", false, ""},
-        RuleCase{"item path climbing out", std::string(kValid) + "TYPE_00=NORM\nFILE_00=DATA\\..\\..\\x\n", false,
-                 ""},
+        RuleCase{"item path climbing out", std::string(kValid) + "TYPE_00=NORM\nFILE_00=DATA\\..\\..\\x\n", false, ""},
         RuleCase{"item path with dots inside a name", std::string(kValid) + "TYPE_00=NORM\nFILE_00=a..b\\c.\n", true,
                  kEchoA}));
 

@@ -198,11 +198,13 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
   int status = kCommandOk;
   auto package = OpenForCommand(request.package_path, output, status);
   if (!package) return status;
-  if (!AbsoluteFolderPath(request.folder) && !CreateFolders(request.folder)) {
+  auto absolute_folder = AbsoluteFolderPath(request.folder);
+  if (!absolute_folder && CreateFolders(request.folder)) absolute_folder = AbsoluteFolderPath(request.folder);
+  if (!absolute_folder) {
     output.err.Write("keldor: folder " + Quoted(request.folder) + " cannot be created\n");
     return kCommandUsage;
   }
-  const std::string folder = *AbsoluteFolderPath(request.folder);
+  const std::string folder = *absolute_folder;
 
   const PackageIndex& index = package->index();
   UniqueNames names;

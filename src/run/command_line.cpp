@@ -54,7 +54,9 @@ int RunConvert(const ConvertArguments& args) {
     return kExitUsage;
   }
   std::string out_base = args.out_base.empty() ? "." : args.out_base;
-  if (!AbsoluteFolderPath(out_base) && !CreateFolders(out_base)) {
+  auto out_folder = AbsoluteFolderPath(out_base);
+  if (!out_folder && CreateFolders(out_base)) out_folder = AbsoluteFolderPath(out_base);
+  if (!out_folder) {
     WriteError("keldor: output folder '" + out_base + "' cannot be created\n");
     return kExitUsage;
   }
@@ -62,7 +64,7 @@ int RunConvert(const ConvertArguments& args) {
   auto console = MakeStandardConsole();
   auto system_ui = MakeSystemUserInterface();
   PresetAnswers answers(*settings, *game_folder, *system_ui);
-  RunResult result = ConvertGame(*console, answers, RunSetup{*AbsoluteFolderPath(out_base), false});
+  RunResult result = ConvertGame(*console, answers, RunSetup{*out_folder, false});
   if (args.wait) WaitForKey(*console, answers);
   return result == RunResult::kPackageWritten ? 0 : kExitFailure;
 }

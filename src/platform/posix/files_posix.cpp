@@ -22,9 +22,8 @@ namespace {
 char UpperAsciiChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return UpperAsciiChar(x) == UpperAsciiChar(y);
-         });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return UpperAsciiChar(x) == UpperAsciiChar(y); });
 }
 
 bool Exists(const std::string& path, struct stat* info = nullptr) {
@@ -119,9 +118,17 @@ std::optional<std::string> AbsoluteFilePath(const std::string& typed) {
 }
 
 std::optional<std::string> AbsoluteFolderPath(const std::string& typed) {
-  std::string path = Absolute(typed);
+  // The system resolves ".." after following a link ("link/.." is the
+  // folder above the link's target), so the typed path decides which folder
+  // is meant; its lexical form is kept only where it names that same folder.
   std::error_code error;
-  if (!std::filesystem::is_directory(path, error)) return std::nullopt;
+  const std::filesystem::path as_typed = std::filesystem::absolute(std::filesystem::path(typed), error);
+  if (error || !std::filesystem::is_directory(as_typed, error)) return std::nullopt;
+  std::string path = as_typed.lexically_normal().string();
+  if (!std::filesystem::equivalent(path, as_typed, error) || error) {
+    path = std::filesystem::canonical(as_typed, error).string();
+    if (error) return std::nullopt;
+  }
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path + "/";
 }
