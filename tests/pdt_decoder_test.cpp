@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "platform/byte_reader.h"
 #include "support/pdt_writer.h"
+#include "support/test_names.h"
 
 namespace keldor {
 namespace {
@@ -85,7 +87,12 @@ INSTANTIATE_TEST_SUITE_P(BothForms, PdtRoundTrip,
                                            RoundTripCase{false, 5, 3, true}, RoundTripCase{false, 1, 1, true},
                                            RoundTripCase{false, 300, 7, true}, RoundTripCase{true, 64, 48, false},
                                            RoundTripCase{true, 64, 48, true}, RoundTripCase{true, 5, 3, true},
-                                           RoundTripCase{true, 1, 9, false}, RoundTripCase{true, 0, 4, false}));
+                                           RoundTripCase{true, 1, 9, false}, RoundTripCase{true, 0, 4, false}),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& row) {
+                           std::ostringstream name;
+                           PrintTo(row.param, &name);
+                           return testing::TestNameOf(name.str());
+                         });
 
 TEST(DecodePdt, PixelReferenceRepeatsOnePixel) {
   // Literal P, then 0x03 0x00: distance 1, count 4.

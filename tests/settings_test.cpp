@@ -5,6 +5,7 @@
 #include "package/upper_ascii.h"
 #include "support/fake_platform.h"
 #include "support/temp_folder.h"
+#include "support/test_names.h"
 
 namespace keldor {
 namespace {
@@ -123,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"item path with a drive", std::string(kValid) + "TYPE_00=NORM\nFILE_00=C:\\x\n", false, ""},
         RuleCase{"item path climbing out", std::string(kValid) + "TYPE_00=NORM\nFILE_00=DATA\\..\\..\\x\n", false, ""},
         RuleCase{"item path with dots inside a name", std::string(kValid) + "TYPE_00=NORM\nFILE_00=a..b\\c.\n", true,
-                 kEchoA}));
+                 kEchoA}),
+    testing::NameFromDescription());
 
 TEST(ReadSettings, TitleIsCutTo31Bytes) {
   Outcome outcome = Read(With("TITLESTR", std::string(40, 'T')));
