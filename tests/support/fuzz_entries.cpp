@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,20 +99,23 @@ bool HasByteOutsideCharacters(std::string_view text, std::string_view bytes) {
 
 // A name that, joined to a folder, names something directly inside it.
 bool IsOneNameInsideItsFolder(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  if (HasByteOutsideCharacters(name, "/\\:")) return false;
-  const std::filesystem::path joined = (std::filesystem::path("/folder") / std::string(name)).lexically_normal();
-  return joined.parent_path() == std::filesystem::path("/folder");
+  return !name.empty() && name != "." && name != ".." && !HasByteOutsideCharacters(name, "/\\:");
 }
 
-// A relative path that stays inside the folder it is joined to.
+// A relative path that stays inside the folder it is joined to: walking its
+// components never climbs above the start.
 bool StaysInsideItsFolder(std::string_view path) {
   if (!path.empty() && (path.front() == '/' || path.front() == '\\')) return false;
   if (path.size() >= 2 && path[1] == ':') return false;
-  std::filesystem::path joined("/folder");
-  for (std::string_view component : SplitPathComponents(path)) joined /= std::string(component);
-  const std::string normal = joined.lexically_normal().string();
-  return normal == "/folder" || normal.starts_with("/folder/");
+  int depth = 0;
+  for (std::string_view component : SplitPathComponents(path)) {
+    if (component == "..") {
+      if (--depth < 0) return false;
+    } else if (component != ".") {
+      ++depth;
+    }
+  }
+  return true;
 }
 
 std::string UpperAsciiOf(std::string text) {
