@@ -56,6 +56,9 @@ struct RuleCase {
   std::string console;  // the exact console text
 };
 
+// A failing row names itself instead of dumping its bytes.
+void PrintTo(const RuleCase& rule, std::ostream* out) { *out << rule.description; }
+
 class SettingsRules : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(SettingsRules, ResultAndConsole) {
@@ -112,12 +115,6 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"title with a control byte", With("TITLESTR", "a\x01z"), false, ""},
         RuleCase{"file name with a separator", With("FILENAME", "..\\x.pak"), false, ""},
         RuleCase{"file name tmp.dat", With("FILENAME", "Tmp.Dat"), false, ""},
-        // A lead byte without a valid trail byte hides nothing behind it.
-        RuleCase{"title with a lead byte before a slash", With("TITLESTR", "\x83/.."), false, ""},
-        RuleCase{"title with a lead byte before a colon", With("TITLESTR", "\x83:x"), false, ""},
-        RuleCase{"file name with a lead byte before a backslash", With("FILENAME", "\x83\\..\\x"), false, ""},
-        RuleCase{"title ending in a lead byte", With("TITLESTR", "Game\x83"), true,
-                 Echo("Game\x83 / GAME.PAK", "RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8")},
         RuleCase{"title whose trail byte is 0x5C", With("TITLESTR", "\x83\x5C\x83t\x83g"), true,
                  Echo("\x83\x5C\x83t\x83g / GAME.PAK", "RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8")},
         RuleCase{"absolute item path", std::string(kValid) + "TYPE_00=NORM\nFILE_00=\\etc\\passwd\n", false, ""},
@@ -126,6 +123,21 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"item path with dots inside a name", std::string(kValid) + "TYPE_00=NORM\nFILE_00=a..b\\c.\n", true,
                  kEchoA}),
     testing::NameFromDescription());
+
+// Taken straight, since a Windows profile reader already turns a stray lead
+// byte and what follows it into another character.
+TEST(IsSafeOutputName, ALeadByteWithoutItsTrailByteHidesNothing) {
+  const struct {
+    const char* name;
+    bool safe;
+  } cases[] = {
+      {"\x83/..", false}, {"\x83:x", false},       {"\x83\x7F", false}, {"\x83\x01", false},    {"a\x83/b", false},
+      {"Game\x83", true}, {"\x83\x5C\x83t", true}, {"\x83\\..", true},  {"\x83\\..\\x", false},  // a trail byte of
+                                                                                                 // 0x5C, then a
+                                                                                                 // separator
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSafeOutputName(c.name), c.safe) << ::testing::PrintToString(c.name);
+}
 
 TEST(ReadSettings, TitleIsCutTo31Bytes) {
   Outcome outcome = Read(With("TITLESTR", std::string(40, 'T')));
