@@ -127,14 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
 // Taken straight, since a Windows profile reader already turns a stray lead
 // byte and what follows it into another character.
 TEST(IsSafeOutputName, ALeadByteWithoutItsTrailByteHidesNothing) {
+  // In "\x83\\..\\x" the first 0x5C is a trail byte, the second a separator.
   const struct {
     const char* name;
     bool safe;
   } cases[] = {
       {"\x83/..", false}, {"\x83:x", false},       {"\x83\x7F", false}, {"\x83\x01", false},    {"a\x83/b", false},
-      {"Game\x83", true}, {"\x83\x5C\x83t", true}, {"\x83\\..", true},  {"\x83\\..\\x", false},  // a trail byte of
-                                                                                                 // 0x5C, then a
-                                                                                                 // separator
+      {"Game\x83", true}, {"\x83\x5C\x83t", true}, {"\x83\\..", true},  {"\x83\\..\\x", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsSafeOutputName(c.name), c.safe) << ::testing::PrintToString(c.name);
 }
