@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 #include "support/fake_platform.h"
 #include "support/pdt_writer.h"
+#include "support/test_names.h"
 
 namespace keldor {
 
@@ -99,12 +100,21 @@ TEST_P(ConvertRoundTrip, MatchesTheDirectReduction) {
   EXPECT_EQ(console.text(), mode == ImageMode::Grdat ? messages::kGrdatLine : "");
 }
 
+std::string RoundTripName(const ::testing::TestParamInfo<RoundTripCase>& row) {
+  const auto& [palette, with_mask, mode, size] = row.param;
+  static constexpr const char* kModes[] = {"Normal", "Grdat", "ColKey"};
+  return testing::TestNameOf(std::string(palette ? "palette " : "24bit ") + (with_mask ? "masked " : "") +
+                             kModes[static_cast<int>(mode)] + " " + std::to_string(size.first) + "x" +
+                             std::to_string(size.second));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     FormsMasksModes, ConvertRoundTrip,
     ::testing::Combine(::testing::Bool(), ::testing::Bool(),
                        ::testing::Values(ImageMode::Normal, ImageMode::Grdat, ImageMode::ColKey),
                        ::testing::Values(std::pair<uint32_t, uint32_t>{64, 48}, std::pair<uint32_t, uint32_t>{33, 17},
-                                         std::pair<uint32_t, uint32_t>{5, 3}, std::pair<uint32_t, uint32_t>{1, 6})));
+                                         std::pair<uint32_t, uint32_t>{5, 3}, std::pair<uint32_t, uint32_t>{1, 6})),
+    RoundTripName);
 
 PdtPicture Picture(uint32_t width, uint32_t height, const Bytes& pixels, const Bytes& mask = {}) {
   return PdtPicture{width, height, pixels, mask};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/byte_reader.h"
+#include "support/pack_reference.h"
 #include "support/pack_writer.h"
 
 namespace keldor {
@@ -102,38 +103,6 @@ TEST(PackDecode, RefusesAnUnpackedSizeNoStreamCouldGive) {
   EXPECT_FALSE(PackDecode(PackData(0xFFFFFFFF, 0xFFFFFFFF, {0x80, 'A'})).has_value());
 }
 
-// A straight reading of the format with a check on every byte, to hold the
-// decoder's fast path against on streams of every shape.
-Bytes ReferenceDecode(const Bytes& data) {
-  ByteReader header(data);
-  const uint32_t unpacked = *header.U32At(8), packed = *header.U32At(12);
-  Bytes out(unpacked);
-  size_t in = 16, o = 0, bits = 0;
-  unsigned flags = 0;
-  while (o < unpacked && in < packed) {
-    if (bits == 0) {
-      if (in >= data.size()) break;
-      flags = data[in++];
-      bits = 8;
-    }
-    const bool literal = flags & 0x80;
-    flags <<= 1;
-    --bits;
-    if (literal) {
-      if (in >= data.size()) break;
-      out[o++] = data[in++];
-      continue;
-    }
-    if (in + 2 > data.size()) break;
-    const unsigned t = data[in] | data[in + 1] << 8;
-    in += 2;
-    const size_t distance = (t >> 4) + 1, count = (t & 15) + 2;
-    if (distance > o) break;
-    for (size_t i = 0; i < count && o < unpacked; ++i, ++o) out[o] = out[o - distance];
-  }
-  return out;
-}
-
 // Random valid items, some bytes then damaged, and header sizes that end the
 // stream early, exactly, late or never.
 Bytes RandomPackData(std::mt19937& random) {
@@ -167,7 +136,7 @@ TEST(PackDecode, MatchesAByteByByteReadingOnRandomStreams) {
     const Bytes data = RandomPackData(random);
     std::optional<Bytes> decoded = PackDecode(data);
     ASSERT_TRUE(decoded.has_value());
-    EXPECT_EQ(*decoded, ReferenceDecode(data));
+    EXPECT_EQ(*decoded, testing::ReferencePackDecode(data));
   }
 }
 

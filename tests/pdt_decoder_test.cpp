@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "platform/byte_reader.h"
 #include "support/pdt_writer.h"
+#include "support/test_names.h"
 
 namespace keldor {
 namespace {
@@ -85,7 +87,12 @@ INSTANTIATE_TEST_SUITE_P(BothForms, PdtRoundTrip,
                                            RoundTripCase{false, 5, 3, true}, RoundTripCase{false, 1, 1, true},
                                            RoundTripCase{false, 300, 7, true}, RoundTripCase{true, 64, 48, false},
                                            RoundTripCase{true, 64, 48, true}, RoundTripCase{true, 5, 3, true},
-                                           RoundTripCase{true, 1, 9, false}, RoundTripCase{true, 0, 4, false}));
+                                           RoundTripCase{true, 1, 9, false}, RoundTripCase{true, 0, 4, false}),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& row) {
+                           std::ostringstream name;
+                           PrintTo(row.param, &name);
+                           return testing::TestNameOf(name.str());
+                         });
 
 TEST(DecodePdt, PixelReferenceRepeatsOnePixel) {
   // Literal P, then 0x03 0x00: distance 1, count 4.
@@ -187,6 +194,52 @@ TEST(DecodePdt, RefusesWhatIsNoPicture) {
     EXPECT_EQ(image.error(), PictureError::kNotAPicture);
   }
   EXPECT_TRUE(DecodePdt(good));
+}
+
+// A stream of one literal and then `references` copies of one reference
+// item, a flag byte before every eight items: the most pixels (or mask bytes)
+// a stream of its size can give.
+Bytes DensestStream(const Bytes& literal, const Bytes& reference, size_t references) {
+  Bytes stream = {0x80};
+  stream.insert(stream.end(), literal.begin(), literal.end());
+  for (size_t item = 1; item <= references; ++item) {
+    if (item % 8 == 0) stream.push_back(0x00);
+    stream.insert(stream.end(), reference.begin(), reference.end());
+  }
+  return stream;
+}
+
+TEST(DecodePdt, ClaimsBeyondWhatTheStreamsCanFillAreNoPicture) {
+  // 40 bytes that claim 16384 x 5461 pixels with a mask.
+  Bytes tiny = Concat(PdtHeader(false, 16384, 5461, 36), {0x80, 1, 2, 0, 0x80, 7, 0, 0});
+  // Big enough pictures whose streams run dry long before the end.
+  Bytes sparse24 = Concat(PdtHeader(false, 4000, 4, 0), DensestStream({1, 2, 3}, {0x0F, 0x00}, 100));
+  Bytes sparse_palette = Concat(PaletteFileStart(4000, 4, 0, {1}), DensestStream({9}, {0xF0}, 100));
+  for (const Bytes* file : {&tiny, &sparse24, &sparse_palette}) {
+    auto image = DecodePdt(*file);
+    ASSERT_FALSE(image);
+    EXPECT_EQ(image.error(), PictureError::kSizeBeyondItsBytes);
+  }
+}
+
+TEST(DecodePdt, DensestStreamsStillFillTheirPictures) {
+  // Each stream's longest reference over and over: 16, 17 and 257 units.
+  const size_t refs = 800;
+  const uint32_t pixels24 = 1 + 16 * refs;
+  const Bytes file24 = Concat(PdtHeader(false, pixels24, 1, 0), DensestStream({1, 2, 3}, {0x0F, 0x00}, refs));
+  EXPECT_EQ(Decode(file24).pixels.back(), 3);
+
+  const uint32_t pixels_palette = 1 + 17 * refs;
+  const Bytes palette = Concat(PaletteFileStart(pixels_palette, 1, 0, {1}), DensestStream({9}, {0xF0}, refs));
+  EXPECT_EQ(Decode(palette).pixels.back(), 11);
+
+  const uint32_t mask_bytes = 1 + 257 * 40;
+  const Bytes pixels = DensestStream({1, 2, 3}, {0x0F, 0x00}, mask_bytes / 16 + 1);
+  Bytes masked = Concat(PdtHeader(false, mask_bytes, 1, static_cast<uint32_t>(kPdtHeaderSize + pixels.size())), pixels);
+  masked = Concat(masked, DensestStream({7}, {0xFF, 0x00}, 40));
+  const PdtImage image = Decode(masked);
+  EXPECT_EQ(image.mask.back(), 7);
+  EXPECT_EQ(image.pixels.back(), 3);
 }
 
 TEST(DecodePdt, DamagedStreamsStopAndLeaveZeros) {

@@ -5,7 +5,9 @@
 #include <map>
 #include <string>
 
+#include "gamedata/pacl_archive.h"
 #include "image/half_size.h"
+#include "platform/byte_reader.h"
 #include "platform/messages.h"
 #include "run/kind_table.h"
 #include "support/pack_writer.h"
@@ -104,6 +106,29 @@ TEST(ReadPdtArchive, ConvertsEveryMemberAfterPackDecode) {
                                        {"BG01.PDT", Reduced(kPlain, ImageMode::Normal)},
                                        {"CHARACTER_STAND", Reduced(kColKey, ImageMode::Normal)},
                                    }));
+}
+
+TEST(ReadPdtArchive, RecordsSharingAMemberAreLeftOut) {
+  // Three records, the last two pointing into the first one's bytes.
+  Bytes archive = testing::WritePaclArchive({{"A.PDT", kPlain}, {"B.PDT", kPlain}, {"C.PDT", kPlain}});
+  const size_t first = kPaclHeaderSize;
+  const uint32_t offset = *ByteReader(archive).U32At(first + kPaclMemberOffsetOffset);
+  StoreU32(archive, first + kPaclRecordSize + kPaclMemberOffsetOffset, offset);
+  StoreU32(archive, first + 2 * kPaclRecordSize + kPaclMemberOffsetOffset, offset + 8);
+  ReaderHarness h;
+  h.WriteGameFile("cg.pak", archive);
+
+  ReadPdtArchive(h.context, h.game() + "CG.PAK", Names());
+
+  const std::string at = std::to_string(offset);
+  EXPECT_EQ(h.console.text(),
+            "  Add 'A.PDT'\n"
+            "  Skip 'B.PDT': its bytes at offset " +
+                at +
+                " are those of an earlier member of 'CG.PAK'\n"
+                "  Skip 'C.PDT': its bytes at offset " +
+                std::to_string(offset + 8) + " are those of an earlier member of 'CG.PAK'\n");
+  EXPECT_EQ(EntriesOf(h.Finish()), (Stored{{"A.PDT", Reduced(kPlain, ImageMode::Normal)}}));
 }
 
 TEST(PictureItems, MissingSourcesAddNothing) {

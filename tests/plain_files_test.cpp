@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "gamedata/entry_name.h"
 #include "gamedata/file_scan.h"
 #include "support/reader_harness.h"
 
@@ -127,6 +128,42 @@ TEST_F(FileSetTest, ListingThatFailsPartWayIsAWarningNamingTheFolder) {
   EXPECT_EQ(Read("wav\\*.WAV"), "  Add '.hidden.wav'\n  Add 'A.WAV'\n  Add 'b.wav'\n  Add 'c.Wav'\n")
       << "the next scan that runs to its end says nothing";
 }
+
+// ソ and 表 in CP932 end in 0x5C; on disk their names are UTF-8.
+constexpr char kSoCp932[] = "\x83\x5C";
+constexpr char kTableCp932[] = "\x95\x5C";
+
+TEST(EntryNameOf, TrailByteIsNoSeparator) {
+  const std::string so = std::string("TEXT\\") + kSoCp932 + ".TXT";
+  const std::string table = std::string("TEXT\\") + kTableCp932 + ".TXT";
+  EXPECT_EQ(EntryNameOf(so), std::string(kSoCp932) + ".TXT");
+  EXPECT_EQ(EntryNameOf(table), std::string(kTableCp932) + ".TXT");
+  EXPECT_EQ(FolderPartOf(std::string("G\\") + kSoCp932 + "\\*.TXT"), std::string("G\\") + kSoCp932 + "\\");
+  // Names without such characters keep their bytes, whatever separates them.
+  EXPECT_EQ(EntryNameOf("GAME\\TEXT/A.TXT"), "A.TXT");
+  EXPECT_EQ(EntryNameOf("A.TXT"), "A.TXT");
+  EXPECT_EQ(FolderPartOf("GAME\\TEXT/A.TXT"), "GAME\\TEXT/");
+  // A lead byte before a real separator does not swallow it.
+  EXPECT_EQ(EntryNameOf("TEXT\x83/A.TXT"), "A.TXT");
+}
+
+#ifndef _WIN32
+TEST(ReadFileSet, NamesEndingInATrailByteOf0x5CAreStoredWhole) {
+  ReaderHarness h;
+  h.WriteGameFile("TEXT/\xE3\x82\xBD.TXT", "so");     // ソ.TXT
+  h.WriteGameFile("TEXT/\xE8\xA1\xA8.TXT", "table");  // 表.TXT
+  h.WriteGameFile("\xE8\xA1\xA8/IN.TXT", "inside");   // a folder named 表
+
+  ReadPlainFile(h.context, h.game() + "TEXT\\" + kSoCp932 + ".TXT");
+  ReadFileSet(h.context, h.game() + "TEXT\\*.TXT");
+  ReadFileSet(h.context, h.game() + kTableCp932 + "\\*.TXT");
+
+  EXPECT_EQ(EntriesOf(h.Finish()), (Stored{{"IN.TXT", "inside"},
+                                           {std::string(kSoCp932) + ".TXT", "so"},
+                                           {std::string(kSoCp932) + ".TXT", "so"},
+                                           {std::string(kTableCp932) + ".TXT", "table"}}));
+}
+#endif
 
 }  // namespace
 }  // namespace keldor

@@ -1,6 +1,8 @@
 // How paths written for Windows find their files on a POSIX file system.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/directory_scan.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -42,7 +44,7 @@ TEST(ResolveExistingPath, WindowsPathsFindTheirFiles) {
   }
   EXPECT_FALSE(ResolveExistingPath(temp.path() + "DATA\\NONE.TXT"));
   EXPECT_FALSE(ResolveExistingPath(temp.path() + "DATA\\SUB\\FILE.TXT\\"));  // a file is no folder
-  EXPECT_FALSE(OpenInputFile(temp.path() + "DATA\\SUB"));                     // nor a folder a file
+  EXPECT_FALSE(OpenInputFile(temp.path() + "DATA\\SUB"));                    // nor a folder a file
 }
 
 TEST(ListDirectory, NamesInAFixedOrderWithoutFolders) {
@@ -69,9 +71,9 @@ TEST(MatchesWildcard, DosPatterns) {
     const char* name;
     bool matches;
   } cases[] = {
-      {"*.PDT", "bg01.pdt", true}, {"*.PDT", "bg01.pdtx", false}, {"BG??.PDT", "bg01.pdt", true},
-      {"BG??.PDT", "bg1.pdt", false}, {"*", "anything", true},  {"*.*", "noext", true},
-      {"A*B*C", "aXbYc", true},      {"A*B*C", "aXbYcd", false}, {"SE*.*", "SE", true},
+      {"*.PDT", "bg01.pdt", true},    {"*.PDT", "bg01.pdtx", false}, {"BG??.PDT", "bg01.pdt", true},
+      {"BG??.PDT", "bg1.pdt", false}, {"*", "anything", true},       {"*.*", "noext", true},
+      {"A*B*C", "aXbYc", true},       {"A*B*C", "aXbYcd", false},    {"SE*.*", "SE", true},
   };
   for (const auto& c : cases) EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
 }
@@ -80,6 +82,29 @@ TEST(SplitPathComponents, TrailBytesAreNoSeparators) {
   const std::string path = std::string(kSoftCp932) + "\\DATA//X.TXT";
   auto parts = SplitPathComponents(path);
   EXPECT_EQ(parts, (std::vector<std::string_view>{kSoftCp932, "DATA", "X.TXT"}));
+}
+
+TEST(LastSeparator, TrailBytesAreNoSeparators) {
+  EXPECT_EQ(LastSeparator(std::string("TEXT\\") + kSoftCp932), 4u);
+  EXPECT_EQ(LastSeparator(kTableCp932), std::string_view::npos);
+  EXPECT_EQ(LastSeparator("a/b\\c"), 3u);
+  // A lead byte before a real separator is a byte of its own.
+  EXPECT_EQ(LastSeparator("A\x83/B"), 2u);
+}
+
+// "link/.." is the folder above the link's target, for the system and so for
+// us: the folder that is created must be the folder that is then used.
+TEST(AbsoluteFolderPath, DotDotAfterALinkIsTheFolderAboveItsTarget) {
+  TempFolder temp;
+  std::filesystem::create_directories(temp.path() + "real/inner");
+  std::filesystem::create_directory_symlink(temp.path() + "real/inner", temp.path() + "link");
+
+  EXPECT_EQ(AbsoluteFolderPath(temp.path() + "link/.."), temp.path() + "real/");
+  ASSERT_TRUE(CreateFolders(temp.path() + "link/../newout"));
+  EXPECT_EQ(AbsoluteFolderPath(temp.path() + "link/../newout"), temp.path() + "real/newout/");
+  // Paths without links keep the form they were given in.
+  EXPECT_EQ(AbsoluteFolderPath(temp.path() + "real/inner/../inner//"), temp.path() + "real/inner/");
+  EXPECT_EQ(AbsoluteFolderPath(temp.path() + "link"), temp.path() + "link/");
 }
 
 }  // namespace

@@ -14,12 +14,13 @@
 
 #include "platform/profile.h"
 #include "support/temp_folder.h"
+#include "support/test_names.h"
 
 #ifdef _WIN32
-#include "platform/windows/windows_api.h"
-
 #include <cstring>
 #include <vector>
+
+#include "platform/windows/windows_api.h"
 #endif
 
 namespace keldor {
@@ -176,7 +177,7 @@ TEST_P(ProfileFiles, ReadAsWindowsReadsThem) {
   EXPECT_EQ(ReadProfileInt(row.section, row.key, path), row.number);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ProfileFiles, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, ProfileFiles, ::testing::ValuesIn(kCases), testing::NameFromDescription());
 
 TEST(ProfileFile, MissingFileReadsAsEmpty) {
   TempFolder folder;

@@ -5,6 +5,7 @@
 #include "package/upper_ascii.h"
 #include "support/fake_platform.h"
 #include "support/temp_folder.h"
+#include "support/test_names.h"
 
 namespace keldor {
 namespace {
@@ -54,6 +55,9 @@ struct RuleCase {
   bool ok;
   std::string console;  // the exact console text
 };
+
+// A failing row names itself instead of dumping its bytes.
+void PrintTo(const RuleCase& rule, std::ostream* out) { *out << rule.description; }
 
 class SettingsRules : public ::testing::TestWithParam<RuleCase> {};
 
@@ -115,10 +119,24 @@ INSTANTIATE_TEST_SUITE_P(
                  Echo("\x83\x5C\x83t\x83g / GAME.PAK", "RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8")},
         RuleCase{"absolute item path", std::string(kValid) + "TYPE_00=NORM\nFILE_00=\\etc\\passwd\n", false, ""},
         RuleCase{"item path with a drive", std::string(kValid) + "TYPE_00=NORM\nFILE_00=C:\\x\n", false, ""},
-        RuleCase{"item path climbing out", std::string(kValid) + "TYPE_00=NORM\nFILE_00=DATA\\..\\..\\x\n", false,
-                 ""},
+        RuleCase{"item path climbing out", std::string(kValid) + "TYPE_00=NORM\nFILE_00=DATA\\..\\..\\x\n", false, ""},
         RuleCase{"item path with dots inside a name", std::string(kValid) + "TYPE_00=NORM\nFILE_00=a..b\\c.\n", true,
-                 kEchoA}));
+                 kEchoA}),
+    testing::NameFromDescription());
+
+// Taken straight, since a Windows profile reader already turns a stray lead
+// byte and what follows it into another character.
+TEST(IsSafeOutputName, ALeadByteWithoutItsTrailByteHidesNothing) {
+  // In "\x83\\..\\x" the first 0x5C is a trail byte, the second a separator.
+  const struct {
+    const char* name;
+    bool safe;
+  } cases[] = {
+      {"\x83/..", false}, {"\x83:x", false},       {"\x83\x7F", false}, {"\x83\x01", false},    {"a\x83/b", false},
+      {"Game\x83", true}, {"\x83\x5C\x83t", true}, {"\x83\\..", true},  {"\x83\\..\\x", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSafeOutputName(c.name), c.safe) << ::testing::PrintToString(c.name);
+}
 
 TEST(ReadSettings, TitleIsCutTo31Bytes) {
   Outcome outcome = Read(With("TITLESTR", std::string(40, 'T')));

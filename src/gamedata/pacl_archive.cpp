@@ -1,6 +1,8 @@
 #include "gamedata/pacl_archive.h"
 
 #include <array>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -61,9 +63,28 @@ std::optional<std::vector<uint8_t>> UnpackMember(ReaderContext& context, std::st
   return decoded;
 }
 
+// The byte ranges that earlier members took, none overlapping another.
+class TakenRanges {
+ public:
+  // Takes [offset, offset + size) when no earlier range overlaps it.
+  bool Take(uint64_t offset, uint64_t size) {
+    if (size == 0) return true;
+    const uint64_t end = offset + size;
+    auto next = taken_.lower_bound(offset);  // the first range starting at or after offset
+    if (next != taken_.end() && next->first < end) return false;
+    if (next != taken_.begin() && std::prev(next)->second > offset) return false;
+    taken_.emplace(offset, end);
+    return true;
+  }
+
+ private:
+  std::map<uint64_t, uint64_t> taken_;  // start -> end
+};
+
 }  // namespace
 
-void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMemberHandler& on_member) {
+void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMemberHandler& on_member,
+                     SharedMembers shared) {
   const std::string archive_name(EntryNameOf(path));
   std::optional<InputFile> file = OpenInputFile(path);
   if (!file) {
@@ -83,6 +104,7 @@ void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMe
     return;
   }
 
+  TakenRanges taken;
   for (int32_t i = 0; i < count; ++i) {
     std::optional<MemberRecord> record =
         ReadRecord(*file, kPaclHeaderSize + kPaclRecordSize * static_cast<uint64_t>(i));
@@ -96,6 +118,11 @@ void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMe
     if (record->size > 0 && uint64_t{record->offset} + record->size > file->size()) {
       Warn(context, FormatText("Skip '%s': its %u bytes at offset %u run past the end of '%s'", name.c_str(),
                                record->size, record->offset, archive_name.c_str()));
+      continue;
+    }
+    if (shared == SharedMembers::kSkipShared && !taken.Take(record->offset, record->size)) {
+      Warn(context, FormatText("Skip '%s': its bytes at offset %u are those of an earlier member of '%s'",
+                                       name.c_str(), record->offset, archive_name.c_str()));
       continue;
     }
     std::optional<std::vector<uint8_t>> data = TryAllocate(record->size);

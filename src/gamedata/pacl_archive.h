@@ -46,7 +46,15 @@ using PaclMemberHandler = std::function<void(std::string_view upper_name, std::v
 //   - PACK data claiming more than their stream could give: handed on as read.
 // An archive that cannot be opened, lacks the magic or has no members gives
 // nothing and prints nothing; it is reported as a problem.
-void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMemberHandler& on_member);
+//
+// With kSkipShared, a member whose bytes overlap those of an earlier member is
+// left out with a warning: otherwise an archive of many records pointing at
+// one member costs the records times the member's work, far beyond what the
+// file's size would lead one to expect, for readers whose work per member is
+// not bounded by what they store.
+enum class SharedMembers { kRead, kSkipShared };
+void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMemberHandler& on_member,
+                     SharedMembers shared = SharedMembers::kRead);
 
 // Kind PACL: every member stored as its own entry under its upper-cased name.
 void ReadPaclArchive(ReaderContext& context, std::string_view path);

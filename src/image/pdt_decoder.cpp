@@ -29,6 +29,7 @@ struct PixelStreamItems {
   static constexpr size_t kUnit = kPixelSize;
   static constexpr size_t kLiteralBytes = 3;
   static constexpr size_t kReferenceBytes = 2;
+  static constexpr size_t kLongestRun = 16;
 
   void WriteLiteral(const uint8_t* item, uint8_t* out) const {
     out[0] = item[0];
@@ -45,6 +46,7 @@ struct IndexStreamItems {
   static constexpr size_t kUnit = kPixelSize;
   static constexpr size_t kLiteralBytes = 1;
   static constexpr size_t kReferenceBytes = 1;
+  static constexpr size_t kLongestRun = 17;
 
   const uint8_t* palette;  // 256 entries of 4 bytes, inside the input
   std::array<uint32_t, kPdtDistanceCount> distances;
@@ -62,6 +64,7 @@ struct MaskStreamItems {
   static constexpr size_t kUnit = 1;
   static constexpr size_t kLiteralBytes = 1;
   static constexpr size_t kReferenceBytes = 2;
+  static constexpr size_t kLongestRun = 257;
 
   void WriteLiteral(const uint8_t* item, uint8_t* out) const { out[0] = item[0]; }
   BackReference Reference(const uint8_t* item) const { return {item[1] + 1u, item[0] + 2u}; }
@@ -144,6 +147,19 @@ int64_t StreamBudget(size_t stream_end, size_t stream_start) {
   return static_cast<int64_t>(stream_end) - static_cast<int64_t>(stream_start);
 }
 
+// The most units a stream with this budget can write: every step spends at
+// least its shortest item and writes at most its longest run, and the last
+// step may begin with one budget byte left. Twice that, and a small constant,
+// leave room for anything a real picture holds.
+template <typename Items>
+uint64_t MostUnitsFrom(int64_t budget) {
+  constexpr uint64_t kShortestItem = std::min(Items::kLiteralBytes, Items::kReferenceBytes);
+  constexpr uint64_t kSlackUnits = 4096;
+  const uint64_t bytes = budget > 0 ? static_cast<uint64_t>(budget) : 0;
+  const uint64_t steps = (bytes + kShortestItem - 1) / kShortestItem;
+  return 2 * steps * Items::kLongestRun + kSlackUnits;
+}
+
 }  // namespace
 
 std::optional<PdtLayout> ReadPdtLayout(std::span<const uint8_t> input) {
@@ -174,6 +190,18 @@ PictureResult<PdtImage> DecodePdt(std::span<const uint8_t> input) {
   image.mask_offset = layout->mask_offset;
   const size_t pixel_count = size_t{image.width} * image.height;
 
+  // A header may claim any size, but only the streams fill it: a claim that
+  // they could never fill would cost time and memory out of all proportion
+  // to the file, for a picture that is almost all zero.
+  const size_t stream_end = image.has_mask() ? image.mask_offset : input.size();
+  const int64_t budget = StreamBudget(stream_end, stream_start);
+  const uint64_t most_pixels =
+      palette_form ? MostUnitsFrom<IndexStreamItems>(budget) : MostUnitsFrom<PixelStreamItems>(budget);
+  if (pixel_count > most_pixels) return PictureError::kSizeBeyondItsBytes;
+  if (image.has_mask() && pixel_count > MostUnitsFrom<MaskStreamItems>(StreamBudget(input.size(), image.mask_offset))) {
+    return PictureError::kSizeBeyondItsBytes;
+  }
+
   auto pixels = TryAllocate(pixel_count * kPixelSize);
   if (!pixels) return PictureError::kOutOfMemory;
   image.pixels = std::move(*pixels);
@@ -185,8 +213,6 @@ PictureResult<PdtImage> DecodePdt(std::span<const uint8_t> input) {
                      MaskStreamItems{});
   }
 
-  const size_t stream_end = image.has_mask() ? image.mask_offset : input.size();
-  const int64_t budget = StreamBudget(stream_end, stream_start);
   if (palette_form) {
     IndexStreamItems items{input.data() + kPdtPaletteOffset, {}};
     for (size_t i = 0; i < kPdtDistanceCount; ++i) {

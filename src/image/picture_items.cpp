@@ -23,10 +23,14 @@ constexpr std::string_view kPdtPattern = "*.PDT";
 void ConvertAndStore(ReaderContext& context, const std::string& upper_name, std::vector<uint8_t> pdt_file,
                      const PictureModeNames& names) {
   PictureResult<ReducedImage> reduced = ConvertPdt(pdt_file, SelectImageMode(upper_name, names), context.console);
+  const size_t file_size = pdt_file.size();
   pdt_file = {};
   if (!reduced) {
     if (reduced.error() == PictureError::kOutOfMemory) {
       context.console.Write(messages::kCouldNotAllocate);
+    } else if (reduced.error() == PictureError::kSizeBeyondItsBytes) {
+      Warn(context, FormatText("Skip '%s': its PDT header claims more pixels than its %zu bytes can hold",
+                                       upper_name.c_str(), file_size));
     } else {
       // Stored as it is, the handheld would take these bytes for a picture.
       Warn(context, FormatText("Skip '%s': not a PDT picture", upper_name.c_str()));
@@ -51,9 +55,12 @@ void ReadPdtFolder(ReaderContext& context, std::string_view folder_path, const P
 }
 
 void ReadPdtArchive(ReaderContext& context, std::string_view path, const PictureModeNames& names) {
-  WalkPaclArchive(context, path, [&context, &names](std::string_view upper_name, std::vector<uint8_t> data) {
-    ConvertAndStore(context, std::string(upper_name), std::move(data), names);
-  });
+  WalkPaclArchive(
+      context, path,
+      [&context, &names](std::string_view upper_name, std::vector<uint8_t> data) {
+        ConvertAndStore(context, std::string(upper_name), std::move(data), names);
+      },
+      SharedMembers::kSkipShared);
 }
 
 }  // namespace keldor

@@ -10,8 +10,9 @@
 namespace keldor {
 
 enum class PictureError {
-  kNotAPicture,  // no "PDT1", too short for its header, or an absurd size
-  kOutOfMemory,  // the picture's buffers could not be had
+  kNotAPicture,         // no "PDT1", too short for its header, or an absurd size
+  kSizeBeyondItsBytes,  // claims more pixels than its streams could ever produce
+  kOutOfMemory,         // the picture's buffers could not be had
 };
 
 template <typename Picture>

@@ -12,10 +12,6 @@ namespace {
 
 constexpr char kReplacement = '_';
 
-bool IsShiftJisTrailByte(unsigned char byte) {
-  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
-
 bool IsUnsafeByte(unsigned char byte) {
   if (byte < 0x20 || byte == 0x7F) return true;
   return std::string_view("/\\:*?\"<>|").find(static_cast<char>(byte)) != std::string_view::npos;
@@ -36,12 +32,10 @@ bool IsDeviceName(const std::string& name) {
 
 std::string SafeFileName(std::string_view cp932_name) {
   std::string safe;
-  for (size_t i = 0; i < cp932_name.size(); ++i) {
+  for (size_t i = 0; i < cp932_name.size(); i += CharacterLength(cp932_name, i)) {
     unsigned char byte = static_cast<unsigned char>(cp932_name[i]);
-    if (IsShiftJisLeadByte(byte) && i + 1 < cp932_name.size() &&
-        IsShiftJisTrailByte(static_cast<unsigned char>(cp932_name[i + 1]))) {
+    if (CharacterLength(cp932_name, i) == 2) {
       safe += cp932_name.substr(i, 2);
-      ++i;
     } else {
       safe += IsUnsafeByte(byte) ? kReplacement : static_cast<char>(byte);
     }

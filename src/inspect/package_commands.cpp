@@ -247,12 +247,14 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
   auto package = OpenForCommand(request.package_path, output, status);
   if (!package) return status;
   if (!LayoutAccepted(package->index(), request.force, request.package_path, output)) return kCommandFailed;
-  if (!AbsoluteFolderPath(request.folder) && !CreateFolders(request.folder)) {
+  auto absolute_folder = AbsoluteFolderPath(request.folder);
+  if (!absolute_folder && CreateFolders(request.folder)) absolute_folder = AbsoluteFolderPath(request.folder);
+  if (!absolute_folder) {
     output.err.Write("keldor: folder " + Quoted(request.folder) + " cannot be created\n");
     return kCommandUsage;
   }
+  const std::string folder = *absolute_folder;
   const PackageIndex& index = package->index();
-  const std::string folder = *AbsoluteFolderPath(request.folder);
 
   // Each body unpacks to exactly its unpacked size, so this bound holds
   // unless something is badly wrong; it caps the data written either way.

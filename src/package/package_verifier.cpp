@@ -18,7 +18,6 @@ constexpr int16_t kLowestRunvers = 1600;
 constexpr int16_t kHighestRunvers = 1714;
 constexpr size_t kReservedOffset = 18;
 
-bool IsShiftJisTrailByte(uint8_t byte) { return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC); }
 bool IsHalfWidthKatakana(uint8_t byte) { return byte >= 0xA1 && byte <= 0xDF; }
 
 unsigned long long Ull(uint64_t value) { return static_cast<unsigned long long>(value); }
@@ -38,11 +37,10 @@ bool IsNulPadded(std::span<const uint8_t> field) {
 std::string DisplayEntryName(const PackageEntry& entry) {
   std::string text;
   std::string name = entry.name_text();
-  for (size_t i = 0; i < name.size(); ++i) {
+  for (size_t i = 0; i < name.size(); i += CharacterLength(name, i)) {
     uint8_t byte = static_cast<uint8_t>(name[i]);
-    if (IsShiftJisLeadByte(byte) && i + 1 < name.size() && IsShiftJisTrailByte(static_cast<uint8_t>(name[i + 1]))) {
+    if (CharacterLength(name, i) == 2) {
       text += name.substr(i, 2);
-      ++i;
     } else if ((byte >= 0x20 && byte < 0x7F) || IsHalfWidthKatakana(byte)) {
       text += static_cast<char>(byte);
     } else {

@@ -89,13 +89,15 @@ int RunConvert(const ConvertArguments& args) {
   auto game_folder = CheckedGameFolder(args.game_dir);
   if (!game_folder) return kExitUsage;
   std::string out_base = args.out_base.empty() ? "." : args.out_base;
+  auto out_folder = AbsoluteFolderPath(out_base);
   // A dry run makes no folder: it only says where the package would go.
-  if (!args.dry_run && !AbsoluteFolderPath(out_base) && !CreateFolders(out_base)) {
+  if (!out_folder && !args.dry_run && CreateFolders(out_base)) out_folder = AbsoluteFolderPath(out_base);
+  if (!out_folder && !args.dry_run) {
     WriteError("keldor: output folder '" + out_base + "' cannot be created\n");
     return kExitUsage;
   }
   const std::string output_base =
-      AbsoluteFolderPath(out_base).value_or(IsPathSeparator(out_base.back()) ? out_base : out_base + kPathSeparator);
+      out_folder.value_or(IsPathSeparator(out_base.back()) ? out_base : out_base + kPathSeparator);
 
   auto console = MakeStandardConsole();
   auto errors = MakeStandardErrorConsole();

@@ -82,12 +82,11 @@ void NoteGapInItems(const ReadText& text, size_t first_empty, SettingsDiagnosis&
 
 bool IsSafeOutputName(std::string_view name) {
   if (name == "." || name == "..") return false;
-  for (size_t i = 0; i < name.size(); ++i) {
+  // A trail byte of 0x5C is part of its character (ソ, 表, 能); a lead byte
+  // without a valid trail byte is a byte of its own and hides nothing.
+  for (size_t i = 0; i < name.size(); i += CharacterLength(name, i)) {
+    if (CharacterLength(name, i) == 2) continue;
     unsigned char byte = static_cast<unsigned char>(name[i]);
-    if (IsShiftJisLeadByte(byte) && i + 1 < name.size()) {
-      ++i;  // a trail byte of 0x5C is part of the character (ソ, 表, 能)
-      continue;
-    }
     // Separators, a drive letter's colon and control bytes would leave the folder.
     if (byte < 0x20 || byte == 0x7F || byte == '\\' || byte == '/' || byte == ':') return false;
   }

@@ -1,6 +1,8 @@
 #include "support/fuzz_entries.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,21 +13,23 @@
 #include "gamedata/reader_context.h"
 #include "image/half_size.h"
 #include "image/pdt_decoder.h"
+#include "image/picture_items.h"
+#include "inspect/extract_names.h"
 #include "package/package_builder.h"
 #include "package/package_reader.h"
 #include "package/package_verifier.h"
 #include "platform/byte_reader.h"
+#include "platform/text.h"
+#include "run/settings.h"
 #include "support/fake_platform.h"
+#include "support/pack_reference.h"
+#include "support/pacl_writer.h"
+#include "support/pdt_writer.h"
 #include "support/temp_folder.h"
 
 namespace keldor::testing {
 
 namespace {
-
-// Pictures are refused by the decoder only beyond 256 MiB of pixels; a few
-// bytes claiming that much would make every run take seconds and find
-// nothing a smaller picture does not, so the fuzz runs stop well below.
-constexpr uint64_t kMaxFuzzPixels = uint64_t{1} << 16;
 
 std::span<const uint8_t> Capped(std::span<const uint8_t> input) {
   return input.first(std::min(input.size(), kMaxFuzzInputSize));
@@ -48,26 +52,105 @@ struct ReaderSetup {
   ReaderContext context{console, package};
 };
 
+// A property that failed: the fuzzer keeps the input as a crash, and the
+// corpus replay fails on it.
+void Check(bool holds, const char* property) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz property failed: %s\n", property);
+  std::abort();
+}
+
+// Bytes taken from the front of the input, zero once it is used up.
+class InputBytes {
+ public:
+  explicit InputBytes(std::span<const uint8_t> input) : input_(input) {}
+  uint8_t Next() { return next_ < input_.size() ? input_[next_++] : 0; }
+  std::span<const uint8_t> Take(size_t count) {
+    count = std::min(count, input_.size() - next_);
+    std::span<const uint8_t> taken = input_.subspan(next_, count);
+    next_ += count;
+    return taken;
+  }
+  std::span<const uint8_t> Rest() const { return input_.subspan(next_); }
+
+ private:
+  std::span<const uint8_t> input_;
+  size_t next_ = 0;
+};
+
+// Written here once more on purpose, apart from the code under test: a byte
+// in 0x81-0x9F or 0xE0-0xFC followed by one in 0x40-0x7E or 0x80-0xFC is one
+// double-byte character; any other byte stands alone.
+bool HasByteOutsideCharacters(std::string_view text, std::string_view bytes) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const bool is_lead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+    if (is_lead && i + 1 < text.size()) {
+      const auto trail = static_cast<unsigned char>(text[i + 1]);
+      if ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC)) {
+        ++i;
+        continue;
+      }
+    }
+    if (lead < 0x20 || lead == 0x7F || bytes.find(text[i]) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// A name that, joined to a folder, names something directly inside it.
+bool IsOneNameInsideItsFolder(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && !HasByteOutsideCharacters(name, "/\\:");
+}
+
+// A relative path that stays inside the folder it is joined to: walking its
+// components never climbs above the start.
+bool StaysInsideItsFolder(std::string_view path) {
+  if (!path.empty() && (path.front() == '/' || path.front() == '\\')) return false;
+  if (path.size() >= 2 && path[1] == ':') return false;
+  int depth = 0;
+  for (std::string_view component : SplitPathComponents(path)) {
+    if (component == "..") {
+      if (--depth < 0) return false;
+    } else if (component != ".") {
+      ++depth;
+    }
+  }
+  return true;
+}
+
+std::string UpperAsciiOf(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
 }  // namespace
 
-void FuzzPackDecode(std::span<const uint8_t> input) { (void)PackDecode(Capped(input)); }
+void FuzzPackDecode(std::span<const uint8_t> input) {
+  input = Capped(input);
+  std::optional<std::vector<uint8_t>> decoded = PackDecode(input);
+  if (decoded) Check(*decoded == ReferencePackDecode(input), "PackDecode agrees with the byte-by-byte reading");
+}
 
 void FuzzPdt(std::span<const uint8_t> input) {
   input = Capped(input);
-  const ByteReader reader(input);
-  const std::optional<uint32_t> width = reader.U32At(kPdtWidthOffset);
-  const std::optional<uint32_t> height = reader.U32At(kPdtHeightOffset);
-  if (width && height && uint64_t{*width} * *height > kMaxFuzzPixels) return;
   (void)DecodePdt(input);
   StringConsole console;
-  for (ImageMode mode : {ImageMode::Normal, ImageMode::Grdat, ImageMode::ColKey}) (void)ConvertPdt(input, mode, console);
+  for (ImageMode mode : {ImageMode::Normal, ImageMode::Grdat, ImageMode::ColKey})
+    (void)ConvertPdt(input, mode, console);
 }
 
 void FuzzPackage(std::span<const uint8_t> input) {
   input = Capped(input);
   (void)ParsePackageIndex(input, input.size());
   PackageFile::OpenResult opened = PackageFile::Open(WriteInputFile(input));
-  if (opened.package) (void)VerifyPackage(*opened.package);
+  if (!opened.package || !VerifyPackage(*opened.package).empty()) return;
+  for (const PackageEntry& entry : opened.package->index().entries) {
+    UnpackedBody body = opened.package->Unpack(entry);
+    Check(body.status == UnpackStatus::kOk && body.data.size() == entry.unpacked_size,
+          "a package that verifies clean gives every entry at its unpacked size");
+  }
 }
 
 void FuzzPacl(std::span<const uint8_t> input) {
@@ -80,6 +163,93 @@ void FuzzCgm(std::span<const uint8_t> input) {
   std::string path = WriteInputFile(Capped(input));
   ReaderSetup setup;
   ReadCgmData(setup.context, path);
+}
+
+void FuzzPdtArchive(std::span<const uint8_t> input) {
+  const std::string& path = WriteInputFile(Capped(input));
+  ReaderSetup setup;
+  PictureModeNames names;
+  names.GRDAT = "G";
+  names.COLKEY[0] = "C";
+  ReadPdtArchive(setup.context, path, names);
+}
+
+void FuzzPaclRoundTrip(std::span<const uint8_t> input) {
+  InputBytes bytes(Capped(input));
+  std::vector<PaclMember> members(bytes.Next() % 9);
+  for (PaclMember& member : members) {
+    for (uint8_t byte : bytes.Take(bytes.Next() % 17)) member.name += static_cast<char>(byte == 0 ? 'x' : byte);
+    const size_t size = bytes.Next() | size_t{bytes.Next()} << 8;
+    std::span<const uint8_t> data = bytes.Take(size);
+    member.data.assign(data.begin(), data.end());
+    // PACK data would come back decoded; that reading has its own target.
+    if (member.data.size() >= kPackMagic.size() &&
+        std::equal(kPackMagic.begin(), kPackMagic.end(), member.data.begin())) {
+      member.data[0] ^= 1;
+    }
+  }
+  const std::string& path = WriteInputFile(WritePaclArchive(members));
+  ReaderSetup setup;
+  std::vector<PaclMember> read;
+  WalkPaclArchive(setup.context, path, [&read](std::string_view name, std::vector<uint8_t> data) {
+    read.push_back(PaclMember{std::string(name), std::move(data)});
+  });
+  Check(read.size() == members.size(), "the walk gives every member written");
+  for (size_t i = 0; i < read.size() && i < members.size(); ++i) {
+    Check(read[i].name == UpperAsciiOf(members[i].name), "a member keeps its name, upper-cased");
+    Check(read[i].data == members[i].data, "a member keeps its data");
+  }
+  Check(setup.console.text().empty(), "a well-formed archive gives no warning");
+}
+
+void FuzzPdtRoundTrip(std::span<const uint8_t> input) {
+  InputBytes bytes(Capped(input));
+  const uint8_t form = bytes.Next();
+  const uint32_t width = 1u + bytes.Next();
+  const uint32_t height = 1u + bytes.Next() % 64;
+  std::span<const uint8_t> rest = bytes.Rest();
+  auto at = [&rest](size_t i) -> uint8_t { return rest.empty() ? 0 : rest[i % rest.size()]; };
+  const size_t pixels = size_t{width} * height;
+  PdtPicture picture{width, height, std::vector<uint8_t>(3 * pixels), {}};
+  const bool palette = form & 1;
+  for (size_t p = 0; p < pixels; ++p) {
+    for (size_t b = 0; b < 3; ++b) {
+      // A palette picture takes its colours from one byte each: 256 at most.
+      picture.pixels[3 * p + b] = palette ? static_cast<uint8_t>(at(p) * (2 * b + 1)) : at(3 * p + b);
+    }
+  }
+  if (form & 2) {
+    picture.mask.resize(pixels);
+    for (size_t p = 0; p < pixels; ++p) picture.mask[p] = at(5 * p + 1);
+  }
+  const std::vector<uint8_t> file = palette ? EncodePdtPalette(picture) : EncodePdt24(picture);
+  PictureResult<PdtImage> image = DecodePdt(file);
+  Check(static_cast<bool>(image), "a written picture decodes");
+  if (!image) return;
+  Check(image->width == width && image->height == height, "the size comes back");
+  Check(image->pixels == picture.pixels, "the pixels come back");
+  Check(image->mask == picture.mask, "the mask comes back");
+}
+
+void FuzzSettings(std::span<const uint8_t> input) {
+  const std::string& path = WriteInputFile(Capped(input));
+  StringConsole console;
+  ConversionSettings settings;
+  PackageHeader header = PackageHeader::WithMagic();
+  if (!ReadSettings(path, settings, header, console)) return;
+  Check(IsOneNameInsideItsFolder(header.title()), "TITLESTR names one folder inside the output base");
+  Check(IsOneNameInsideItsFolder(settings.FILENAME), "FILENAME names one file inside the title's folder");
+  Check(UpperAsciiOf(settings.FILENAME) != "TMP.DAT", "FILENAME is not the temporary file");
+  for (const ConversionItem& item : settings.items) {
+    Check(StaysInsideItsFolder(item.file), "FILE stays inside the game folder");
+  }
+}
+
+void FuzzExtractName(std::span<const uint8_t> input) {
+  const std::string_view name(reinterpret_cast<const char*>(input.data()), std::min<size_t>(input.size(), 64));
+  const std::string safe = SafeFileName(name);
+  Check(IsOneNameInsideItsFolder(safe), "an extracted name names one file inside its folder");
+  Check(safe.back() != '.' && safe.back() != ' ', "an extracted name keeps no trailing dot or blank");
 }
 
 }  // namespace keldor::testing

@@ -57,7 +57,7 @@ class PosixListing final : public DirectoryListing {
 }  // namespace
 
 std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
-  size_t cut = pattern.find_last_of("\\/");
+  size_t cut = LastSeparator(pattern);
   std::string_view folder_part = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
   std::string_view name_pattern = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
 

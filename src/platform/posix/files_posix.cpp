@@ -121,9 +121,17 @@ std::optional<std::string> AbsoluteFilePath(const std::string& typed) {
 }
 
 std::optional<std::string> AbsoluteFolderPath(const std::string& typed) {
-  std::string path = Absolute(typed);
+  // The system resolves ".." after following a link ("link/.." is the
+  // folder above the link's target), so the typed path decides which folder
+  // is meant; its lexical form is kept only where it names that same folder.
   std::error_code error;
-  if (!std::filesystem::is_directory(path, error)) return std::nullopt;
+  const std::filesystem::path as_typed = std::filesystem::absolute(std::filesystem::path(typed), error);
+  if (error || !std::filesystem::is_directory(as_typed, error)) return std::nullopt;
+  std::string path = as_typed.lexically_normal().string();
+  if (!std::filesystem::equivalent(path, as_typed, error) || error) {
+    path = std::filesystem::canonical(as_typed, error).string();
+    if (error) return std::nullopt;
+  }
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path + "/";
 }
