@@ -6,8 +6,8 @@
 #include <string>
 
 #include "gamedata/pack_decode.h"
-#include "package/upper_ascii.h"
-#include "platform/byte_reader.h"
+#include "base/ascii_case.h"
+#include "base/byte_reader.h"
 #include "support/cgm_writer.h"
 #include "support/pack_writer.h"
 #include "support/reader_harness.h"

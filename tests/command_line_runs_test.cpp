@@ -6,7 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/console.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 

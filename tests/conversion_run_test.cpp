@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "platform/files.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "support/fake_platform.h"
 #include "support/temp_folder.h"
 

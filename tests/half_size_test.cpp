@@ -4,8 +4,8 @@
 
 #include <tuple>
 
-#include "platform/byte_reader.h"
-#include "platform/messages.h"
+#include "base/byte_reader.h"
+#include "base/messages.h"
 #include "support/fake_platform.h"
 #include "support/pdt_writer.h"
 #include "support/test_names.h"

@@ -9,7 +9,7 @@
 
 #include "inspect/package_commands.h"
 #include "inspect/png_export.h"
-#include "platform/byte_reader.h"
+#include "base/byte_reader.h"
 #include "support/fake_platform.h"
 #include "support/package_files.h"
 #include "support/temp_folder.h"

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "inspect/package_commands.h"
-#include "platform/byte_reader.h"
+#include "base/byte_reader.h"
 #include "support/fake_platform.h"
 #include "support/package_files.h"
 #include "support/temp_folder.h"

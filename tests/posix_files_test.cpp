@@ -5,7 +5,7 @@
 
 #include "platform/directory_scan.h"
 #include "platform/files.h"
-#include "platform/text.h"
+#include "base/shift_jis.h"
 #include "support/temp_folder.h"
 
 #ifndef _WIN32

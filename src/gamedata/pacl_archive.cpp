@@ -8,10 +8,10 @@
 
 #include "gamedata/entry_name.h"
 #include "gamedata/pack_decode.h"
-#include "package/upper_ascii.h"
-#include "platform/byte_reader.h"
+#include "base/ascii_case.h"
+#include "base/byte_reader.h"
 #include "platform/files.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 
 namespace keldor {
 

@@ -5,7 +5,7 @@
 #include "gamedata/entry_name.h"
 #include "gamedata/file_scan.h"
 #include "platform/files.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 
 namespace keldor {
 

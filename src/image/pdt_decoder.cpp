@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "gamedata/reader_context.h"
-#include "platform/byte_reader.h"
+#include "base/allocation.h"
+#include "base/byte_reader.h"
 
 namespace keldor {
 

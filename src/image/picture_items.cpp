@@ -7,9 +7,9 @@
 #include "gamedata/file_scan.h"
 #include "gamedata/pacl_archive.h"
 #include "image/half_size.h"
-#include "package/upper_ascii.h"
+#include "base/ascii_case.h"
 #include "platform/files.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 
 namespace keldor {
 

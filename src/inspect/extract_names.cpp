@@ -2,9 +2,10 @@
 
 #include <array>
 
-#include "package/upper_ascii.h"
+#include "base/ascii_case.h"
+#include "base/file_names.h"
 #include "platform/console.h"
-#include "platform/text.h"
+#include "base/shift_jis.h"
 
 namespace keldor {
 
@@ -12,9 +13,9 @@ namespace {
 
 constexpr char kReplacement = '_';
 
+// Besides what leaves the folder, the characters Windows refuses in a name.
 bool IsUnsafeByte(unsigned char byte) {
-  if (byte < 0x20 || byte == 0x7F) return true;
-  return std::string_view("/\\:*?\"<>|").find(static_cast<char>(byte)) != std::string_view::npos;
+  return LeavesTheFolder(byte) || std::string_view("*?\"<>|").find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
 // Windows opens a device for these names, whatever the extension.

@@ -1,6 +1,6 @@
 #include "inspect/reduced_picture.h"
 
-#include "platform/byte_reader.h"
+#include "base/byte_reader.h"
 
 namespace keldor {
 

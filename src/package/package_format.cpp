@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "package/upper_ascii.h"
-#include "platform/byte_reader.h"
+#include "base/ascii_case.h"
+#include "base/byte_reader.h"
 #include "platform/console.h"
 
 namespace keldor {

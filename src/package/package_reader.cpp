@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "platform/byte_reader.h"
+#include "base/byte_reader.h"
 #include "platform/console.h"
 
 namespace keldor {

@@ -6,9 +6,10 @@
 #include <deque>
 #include <thread>
 
+#include "base/ascii_case.h"
 #include "package/compression_pipeline.h"
 #include "platform/console.h"
-#include "platform/text.h"
+#include "base/shift_jis.h"
 
 namespace keldor {
 
@@ -85,7 +86,7 @@ std::vector<std::string> CheckIndexRecords(const PackageIndex& index) {
       problems.push_back(EntryLabel(index, i) + ": the name is not a text of at most 15 bytes followed by zeros");
     }
     std::string name = entry.name_text();
-    if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    if (std::any_of(name.begin(), name.end(), IsLowerAscii)) {
       problems.push_back(EntryLabel(index, i) + ": the name has lower-case letters");
     }
   }

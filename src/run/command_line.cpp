@@ -10,7 +10,7 @@
 #include "inspect/package_commands.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "platform/user_interface.h"
 #include "run/conversion_run.h"
 #include "run/init_command.h"

@@ -3,7 +3,7 @@
 #include "gamedata/reader_context.h"
 #include "package/package_builder.h"
 #include "platform/files.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "run/entry_tally.h"
 #include "run/kind_table.h"
 #include "run/problem_log.h"

@@ -1,8 +1,8 @@
 #include "run/entry_tally.h"
 
 #include "package/package_format.h"
-#include "package/upper_ascii.h"
-#include "platform/text.h"
+#include "base/ascii_case.h"
+#include "base/shift_jis.h"
 
 namespace keldor {
 

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "platform/text.h"
+#include "base/ascii_case.h"
+#include "base/shift_jis.h"
 
 namespace keldor {
 
@@ -42,7 +43,7 @@ std::string ShortAsciiName(std::string_view text) {
   std::string out;
   for (char c : text) {
     if (out.size() == kMaxFileStem) break;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    c = UpperAsciiChar(c);
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') out.push_back(c);
   }
   return out;

@@ -9,8 +9,8 @@
 #include "gamedata/pacl_archive.h"
 #include "image/pdt_decoder.h"
 #include "package/package_builder.h"
-#include "package/upper_ascii.h"
-#include "platform/byte_reader.h"
+#include "base/ascii_case.h"
+#include "base/byte_reader.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
 

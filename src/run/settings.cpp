@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "package/upper_ascii.h"
-#include "platform/text.h"
+#include "base/ascii_case.h"
+#include "base/file_names.h"
+#include "base/shift_jis.h"
 #include "run/settings_source.h"
 
 namespace keldor {
@@ -17,13 +18,6 @@ constexpr size_t kTextBuffer = 260;
 constexpr size_t kTitleBuffer = 32;
 constexpr size_t kKindBuffer = 5;
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  std::string upper_a(a), upper_b(b);
-  UpperAscii(upper_a);
-  UpperAscii(upper_b);
-  return upper_a == upper_b;
-}
-
 std::string NumberedKey(const char* stem, size_t index) { return FormatText("%s_%02zu", stem, index); }
 
 // Why IsSafeOutputName refused the name: the first byte that would leave the
@@ -32,17 +26,13 @@ std::string UnsafeNameReason(const char* key, std::string_view name) {
   if (name == "." || name == "..") {
     return FormatText("%s is '%s', which names no folder of its own", key, std::string(name).c_str());
   }
-  for (size_t i = 0; i < name.size(); ++i) {
-    const unsigned char byte = static_cast<unsigned char>(name[i]);
-    if (IsShiftJisLeadByte(byte) && i + 1 < name.size()) {
-      ++i;
-    } else if (byte == '\\' || byte == '/' || byte == ':') {
-      return FormatText("%s contains '%c', which would leave the output folder", key, byte);
-    } else if (byte < 0x20 || byte == 0x7F) {
-      return FormatText("%s contains the control byte 0x%02X", key, byte);
-    }
+  const size_t at = FirstFolderEscape(name);
+  if (at == std::string_view::npos) return FormatText("%s cannot be a file or folder name", key);
+  const unsigned char byte = static_cast<unsigned char>(name[at]);
+  if (byte == '\\' || byte == '/' || byte == ':') {
+    return FormatText("%s contains '%c', which would leave the output folder", key, byte);
   }
-  return FormatText("%s cannot be a file or folder name", key);
+  return FormatText("%s contains the control byte 0x%02X", key, byte);
 }
 
 std::string UnsafeItemPathReason(const std::string& key, std::string_view path) {
@@ -79,19 +69,6 @@ void NoteGapInItems(const ReadText& text, size_t first_empty, SettingsDiagnosis&
 }
 
 }  // namespace
-
-bool IsSafeOutputName(std::string_view name) {
-  if (name == "." || name == "..") return false;
-  // A trail byte of 0x5C is part of its character (ソ, 表, 能); a lead byte
-  // without a valid trail byte is a byte of its own and hides nothing.
-  for (size_t i = 0; i < name.size(); i += CharacterLength(name, i)) {
-    if (CharacterLength(name, i) == 2) continue;
-    unsigned char byte = static_cast<unsigned char>(name[i]);
-    // Separators, a drive letter's colon and control bytes would leave the folder.
-    if (byte < 0x20 || byte == 0x7F || byte == '\\' || byte == '/' || byte == ':') return false;
-  }
-  return true;
-}
 
 bool IsSafeItemPath(std::string_view path) {
   if (path.empty()) return true;

@@ -43,9 +43,8 @@ struct SettingsDiagnosis {
 bool ReadSettings(const std::string& path, ConversionSettings& settings, PackageHeader& header, Console& console,
                   SettingsDiagnosis* diagnosis = nullptr);
 
-// Rules that keep names from the settings inside the output folder and paths
-// inside the game folder.
-bool IsSafeOutputName(std::string_view name);
+// The rule that keeps paths from the settings inside the game folder (names
+// stay inside the output folder by IsSafeOutputName).
 bool IsSafeItemPath(std::string_view path);
 
 }  // namespace keldor

@@ -6,7 +6,7 @@
 
 #include "gamedata/entry_name.h"
 #include "package/package_format.h"
-#include "package/upper_ascii.h"
+#include "base/ascii_case.h"
 #include "platform/console.h"
 #include "platform/directory_scan.h"
 #include "run/settings.h"

@@ -4,7 +4,7 @@
 #include <cassert>
 
 #include "gamedata/pack_decode.h"
-#include "platform/byte_reader.h"
+#include "base/byte_reader.h"
 
 namespace keldor::testing {
 

@@ -1,7 +1,7 @@
 #include "support/package_files.h"
 
 #include "package/package_builder.h"
-#include "platform/byte_reader.h"
+#include "base/byte_reader.h"
 #include "support/fake_platform.h"
 
 namespace keldor::testing {

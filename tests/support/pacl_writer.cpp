@@ -4,7 +4,7 @@
 #include <cassert>
 
 #include "gamedata/pacl_archive.h"
-#include "platform/byte_reader.h"
+#include "base/byte_reader.h"
 
 namespace keldor::testing {
 

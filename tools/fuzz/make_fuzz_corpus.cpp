@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gamedata/pack_decode.h"
-#include "platform/byte_reader.h"
+#include "base/byte_reader.h"
 #include "support/cgm_writer.h"
 #include "support/pack_writer.h"
 #include "support/package_files.h"

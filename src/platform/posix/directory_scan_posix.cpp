@@ -9,20 +9,14 @@
 #include <vector>
 
 #include "platform/directory_scan.h"
+#include "base/ascii_case.h"
 #include "platform/files.h"
+#include "base/shift_jis.h"
 #include "platform/text.h"
 
 namespace keldor {
 
 namespace {
-
-std::string UpperAsciiCopy(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return upper;
-}
 
 bool ListingOrder(const std::string& a, const std::string& b) {
   std::string upper_a = UpperAsciiCopy(a), upper_b = UpperAsciiCopy(b);

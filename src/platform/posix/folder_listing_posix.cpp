@@ -6,20 +6,13 @@
 #include <algorithm>
 
 #include "platform/files.h"
+#include "base/ascii_case.h"
 #include "platform/folder_listing.h"
 #include "platform/text.h"
 
 namespace keldor {
 
 namespace {
-
-std::string UpperAsciiCopy(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return upper;
-}
 
 bool ListingOrder(const std::string& a, const std::string& b) {
   std::string upper_a = UpperAsciiCopy(a), upper_b = UpperAsciiCopy(b);

@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "platform/files.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "platform/posix/locale_posix.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
