@@ -7,12 +7,12 @@
 
 #include "base/allocation.h"
 #include "base/byte_reader.h"
+#include "package/stored_picture.h"
 
 namespace keldor {
 
 namespace {
 
-constexpr std::string_view kPdtMagic("PDT1", 4);
 // The 24-bit form is told by "PDT10" together with its terminating zero.
 constexpr std::string_view kPdt24BitMagic("PDT10", 6);
 

@@ -5,6 +5,7 @@
 
 #include "base/ascii_case.h"
 #include "base/file_names.h"
+#include "package/package_builder.h"
 #include "base/shift_jis.h"
 #include "run/settings_source.h"
 
@@ -109,19 +110,19 @@ bool ReadSettings(const std::string& path, ConversionSettings& settings, Package
   settings.FILENAME = text("FILENAME", kTextBuffer);
   if (settings.FILENAME.empty()) return fail("FILENAME is missing or empty");
   if (!IsSafeOutputName(settings.FILENAME)) return fail(UnsafeNameReason("FILENAME", settings.FILENAME));
-  if (EqualsIgnoringAsciiCase(settings.FILENAME, "tmp.dat")) {
+  if (EqualsIgnoringAsciiCase(settings.FILENAME, kTempStoreName)) {
     return fail("FILENAME " + settings.FILENAME + " is the name of the temporary store");
   }
 
   header.RUNVERS = number("RUNVERS");
-  if (header.RUNVERS < 1600 || header.RUNVERS > 1714) {
+  if (!IsValidRunvers(header.RUNVERS)) {
     return fail(FormatText("RUNVERS %d is out of range 1600-1714", header.RUNVERS));
   }
   header.CmpVer = kCmpVer;
   header.GRPBITS = number("GRPBITS");
-  if (header.GRPBITS != 8 && header.GRPBITS != 16) return fail(FormatText("GRPBITS %d is not 8 or 16", header.GRPBITS));
+  if (!IsValidGrpbits(header.GRPBITS)) return fail(FormatText("GRPBITS %d is not 8 or 16", header.GRPBITS));
   header.MSKBITS = number("MSKBITS");
-  if (header.MSKBITS != 1 && header.MSKBITS != 2 && header.MSKBITS != 4 && header.MSKBITS != 8) {
+  if (!IsValidMskbits(header.MSKBITS)) {
     return fail(FormatText("MSKBITS %d is not 1, 2, 4 or 8", header.MSKBITS));
   }
 

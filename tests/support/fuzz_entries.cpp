@@ -233,7 +233,7 @@ void FuzzSettings(std::span<const uint8_t> input) {
   if (!ReadSettings(path, settings, header, console)) return;
   Check(IsOneNameInsideItsFolder(header.title()), "TITLESTR names one folder inside the output base");
   Check(IsOneNameInsideItsFolder(settings.FILENAME), "FILENAME names one file inside the title's folder");
-  Check(UpperAsciiCopy(settings.FILENAME) != "TMP.DAT", "FILENAME is not the temporary file");
+  Check(!EqualsIgnoringAsciiCase(settings.FILENAME, kTempStoreName), "FILENAME is not the temporary file");
   for (const ConversionItem& item : settings.items) {
     Check(StaysInsideItsFolder(item.file), "FILE stays inside the game folder");
   }
