@@ -18,11 +18,6 @@ namespace keldor {
 
 namespace {
 
-bool ListingOrder(const std::string& a, const std::string& b) {
-  std::string upper_a = UpperAsciiCopy(a), upper_b = UpperAsciiCopy(b);
-  if (upper_a != upper_b) return upper_a < upper_b;
-  return a < b;
-}
 
 // The name as the game knows it: a UTF-8 name on disk is given in its CP932
 // form (opening it finds the UTF-8 file again), other names as they are.
@@ -81,7 +76,7 @@ std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
   }
   closedir(dir);
   if (names.empty() && !failed) return nullptr;
-  std::sort(names.begin(), names.end(), ListingOrder);
+  std::sort(names.begin(), names.end(), ListingLess);
   return std::make_unique<PosixListing>(std::move(names), failed);
 }
 

@@ -14,11 +14,6 @@ namespace keldor {
 
 namespace {
 
-bool ListingOrder(const std::string& a, const std::string& b) {
-  std::string upper_a = UpperAsciiCopy(a), upper_b = UpperAsciiCopy(b);
-  if (upper_a != upper_b) return upper_a < upper_b;
-  return a < b;
-}
 
 }  // namespace
 
@@ -37,7 +32,7 @@ std::vector<std::string> ListSubfolders(std::string_view folder) {
     names.push_back(Cp932FormOf(name));
   }
   closedir(dir);
-  std::sort(names.begin(), names.end(), ListingOrder);
+  std::sort(names.begin(), names.end(), ListingLess);
   return names;
 }
 
