@@ -1,9 +1,14 @@
 // The program as a user runs it: what it prints, what it writes, its exit status.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 
+#include "base/exit_codes.h"
 #include "platform/console.h"
+#include "run/command_line.h"
 #include "base/messages.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -18,6 +23,27 @@ constexpr char kSettings[] =
     "[KELDORSET]\nTITLESTR=Demo\nFILENAME=DEMO.PAK\nRUNVERS=1601\nGRPBITS=16\nMSKBITS=8\n";
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
+
+// What RunReportingInternalErrors writes for the body, and its status.
+std::pair<int, std::string> Guarded(const std::function<int()>& body) {
+  std::FILE* errors = std::tmpfile();
+  const int status = RunReportingInternalErrors(body, errors);
+  std::rewind(errors);
+  std::string text;
+  for (int c; (c = std::fgetc(errors)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(errors);
+  return {status, text};
+}
+
+TEST(InternalError, AnEscapingExceptionIsOneLineAndStatus70) {
+  EXPECT_EQ(Guarded([] { return kExitUsage; }), std::make_pair(kExitUsage, std::string()));
+  EXPECT_EQ(Guarded([]() -> int { throw std::logic_error("index past the end"); }),
+            std::make_pair(kExitInternalError, std::string("keldor: internal error: index past the end\n")));
+  EXPECT_EQ(Guarded([]() -> int { throw std::bad_alloc(); }),
+            std::make_pair(kExitInternalError, std::string("keldor: internal error: std::bad_alloc\n")));
+  EXPECT_EQ(Guarded([]() -> int { throw 7; }),
+            std::make_pair(kExitInternalError, std::string("keldor: internal error: unknown exception\n")));
+}
 
 TEST(CommandLine, VersionAndHelp) {
   auto version = RunKeldor("--version");

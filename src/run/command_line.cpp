@@ -3,10 +3,12 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "base/exit_codes.h"
 #include "inspect/package_commands.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -19,9 +21,6 @@
 namespace keldor {
 
 namespace {
-
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 
 // Choices the arguments made already; the others (and the key wait) are
 // asked of the system's own interface.
@@ -78,7 +77,7 @@ int ReportWritten(const ConvertArguments& args, const RunSummary& summary, Conso
                             static_cast<unsigned long long>(package ? package->size() : 0), summary.problems,
                             summary.problems == 1 ? "problem" : "problems"));
   }
-  if (!args.strict || summary.problems == 0) return 0;
+  if (!args.strict || summary.problems == 0) return kExitOk;
   errors.Write("keldor: --strict: problems were found, so the run fails; the package was still written\n");
   return kExitFailure;
 }
@@ -125,7 +124,7 @@ int RunConvert(const ConvertArguments& args) {
   }
   int status = kExitFailure;
   if (result == RunResult::kPackageWritten) {
-    status = args.dry_run ? (summary.problems == 0 ? 0 : kExitFailure) : ReportWritten(args, summary, *errors);
+    status = args.dry_run ? (summary.problems == 0 ? kExitOk : kExitFailure) : ReportWritten(args, summary, *errors);
   }
   if (args.wait) WaitForKey(*console, answers);
   return status;
@@ -156,12 +155,12 @@ int RunHelp(CLI::App& app, const std::string& command) {
   if (command.empty()) {
     // app.help() would show the help of the command parsed, `help` itself.
     std::fputs(app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal).c_str(), stdout);
-    return 0;
+    return kExitOk;
   }
   for (CLI::App* sub : app.get_subcommands({})) {
     if (sub->get_name() == command) {
       std::fputs(sub->help(app.get_name()).c_str(), stdout);
-      return 0;
+      return kExitOk;
     }
   }
   WriteError("keldor: no command '" + command + "'; 'keldor help' lists them\n");
@@ -169,6 +168,24 @@ int RunHelp(CLI::App& app, const std::string& command) {
 }
 
 }  // namespace
+
+int RunReportingInternalErrors(const std::function<int()>& body, std::FILE* errors) {
+  // Written in pieces: the message must not need memory when memory ran out.
+  const char* what = "unknown exception";
+  try {
+    return body();
+  } catch (const std::exception& error) {
+    what = error.what();
+    std::fputs("keldor: internal error: ", errors);
+    std::fputs(what, errors);
+  } catch (...) {
+    std::fputs("keldor: internal error: ", errors);
+    std::fputs(what, errors);
+  }
+  std::fputs("\n", errors);
+  std::fflush(errors);
+  return kExitInternalError;
+}
 
 int RunCommandLine(int argc, char** argv) {
   CLI::App app{
@@ -258,7 +275,7 @@ int RunCommandLine(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     int code = app.exit(error);
-    return code == 0 ? 0 : kExitUsage;
+    return code == 0 ? kExitOk : kExitUsage;
   }
 
   if (help->parsed()) return RunHelp(app, help_command);
