@@ -17,10 +17,9 @@ void ReadPlainFile(ReaderContext& context, std::string_view path) {
 
 void ReadFileSet(ReaderContext& context, std::string_view pattern) {
   const std::string folder(FolderPartOf(pattern));
-  for (std::optional<std::string> name = FileScanFirst(pattern); name; name = FileScanNext()) {
-    ReadPlainFile(context, folder + *name);
-  }
-  WarnIfScanFailed(context.console);
+  FileScan scan(pattern);
+  while (std::optional<std::string> name = scan.Next()) ReadPlainFile(context, folder + *name);
+  scan.WarnIfFailed(context.console);
 }
 
 }  // namespace keldor

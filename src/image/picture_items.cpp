@@ -44,14 +44,14 @@ void ConvertAndStore(ReaderContext& context, const std::string& upper_name, std:
 
 void ReadPdtFolder(ReaderContext& context, std::string_view folder_path, const PictureModeNames& names) {
   const std::string folder(folder_path);
-  for (std::optional<std::string> name = FileScanFirst(folder + std::string(kPdtPattern)); name;
-       name = FileScanNext()) {
+  FileScan scan(folder + std::string(kPdtPattern));
+  while (std::optional<std::string> name = scan.Next()) {
     std::optional<std::vector<uint8_t>> contents = ReadWholeFile(context, folder + *name);
     if (!contents) continue;
     UpperAscii(*name);
     ConvertAndStore(context, *name, std::move(*contents), names);
   }
-  WarnIfScanFailed(context.console);
+  scan.WarnIfFailed(context.console);
 }
 
 void ReadPdtArchive(ReaderContext& context, std::string_view path, const PictureModeNames& names) {

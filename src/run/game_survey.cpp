@@ -85,8 +85,8 @@ void Recognise(const std::string& path, SurveyedFile& file) {
 
 void SurveyFolder(const std::string& game_folder, const std::string& relative, size_t depth, GameSurvey& survey) {
   SurveyedFolder folder{relative, {}};
-  // The scan is shared, so its names are taken whole before any file is opened.
-  for (std::optional<std::string> name = FileScanFirst(game_folder + relative + "*"); name; name = FileScanNext()) {
+  FileScan scan(game_folder + relative + "*");
+  while (std::optional<std::string> name = scan.Next()) {
     folder.files.push_back(SurveyedFile{std::move(*name), 0, FileRole::kData, {}});
   }
   for (SurveyedFile& file : folder.files) {
