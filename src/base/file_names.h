@@ -18,6 +18,11 @@ constexpr bool LeavesTheFolder(unsigned char byte) {
   return byte < 0x20 || byte == 0x7F || byte == '\\' || byte == '/' || byte == ':';
 }
 
+// Besides what leaves the folder, the characters Windows refuses in a name.
+constexpr bool IsRefusedByWindows(unsigned char byte) {
+  return std::string_view("*?\"<>|").find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
 // The position of the first character of one byte that leaves the folder,
 // or npos. A lead byte without a valid trail byte is a byte of its own, so
 // it hides nothing behind it.

@@ -40,6 +40,22 @@ constexpr size_t LastSeparator(std::string_view path) {
   return last;
 }
 
+// True when the first `kept` bytes of the text end inside a double-byte
+// character, so that cutting there leaves half a character.
+constexpr bool CutsCharacter(std::string_view text, size_t kept) {
+  size_t i = 0;
+  while (i < kept && i < text.size()) i += CharacterLength(text, i);
+  return i > kept;
+}
+
+// The longest start of the text of at most `limit` bytes that keeps every
+// character whole.
+constexpr std::string_view CutOnCharacter(std::string_view text, size_t limit) {
+  size_t end = 0;
+  while (end < text.size() && end + CharacterLength(text, end) <= limit) end += CharacterLength(text, end);
+  return text.substr(0, end);
+}
+
 // The components of a path, split at "/" and at "\\" where it is no trail
 // byte of a double-byte character (ソ, 表, 能 end in 0x5C). Empty components
 // are dropped.

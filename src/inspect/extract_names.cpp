@@ -13,10 +13,7 @@ namespace {
 
 constexpr char kReplacement = '_';
 
-// Besides what leaves the folder, the characters Windows refuses in a name.
-bool IsUnsafeByte(unsigned char byte) {
-  return LeavesTheFolder(byte) || std::string_view("*?\"<>|").find(static_cast<char>(byte)) != std::string_view::npos;
-}
+bool IsUnsafeByte(unsigned char byte) { return LeavesTheFolder(byte) || IsRefusedByWindows(byte); }
 
 // Windows opens a device for these names, whatever the extension.
 bool IsDeviceName(const std::string& name) {

@@ -49,9 +49,7 @@ std::string UnsafeItemPathReason(const std::string& key, std::string_view path) 
 void NoteCutTitle(std::string_view full_title, SettingsDiagnosis& diagnosis) {
   const size_t kept = kTitleBuffer - 1;
   if (full_title.size() <= kept) return;
-  size_t i = 0;
-  while (i < kept) i += IsShiftJisLeadByte(static_cast<unsigned char>(full_title[i])) ? 2 : 1;
-  if (i > kept) {
+  if (CutsCharacter(full_title, kept)) {
     diagnosis.problems.push_back(FormatText("TITLESTR is cut to %zu bytes inside a double-byte character", kept));
   }
 }
