@@ -53,14 +53,14 @@ std::optional<PackageFile> OpenForCommand(const std::string& package_path, Comma
     status = kExitUsage;
     return std::nullopt;
   }
-  PackageFile::OpenResult opened = PackageFile::Open(*path);
-  if (!opened.package) {
-    output.err.Write("keldor: " + Quoted(package_path) + " is no readable package: " + opened.error + "\n");
+  Result<PackageFile> opened = PackageFile::Open(*path);
+  if (!opened) {
+    output.err.Write("keldor: " + Quoted(package_path) + " is no readable package: " + opened.error() + "\n");
     status = kExitFailure;
     return std::nullopt;
   }
   status = kExitOk;
-  return std::move(opened.package);
+  return std::move(*opened);
 }
 
 std::string EntryKind(const UnpackedBody& body) {
@@ -168,15 +168,15 @@ int VerifyPackageCommand(const std::string& package_path, CommandOutput output, 
     return kExitUsage;
   }
   output.out.Write("Verifying " + Quoted(package_path) + "\n");
-  PackageFile::OpenResult opened = PackageFile::Open(*path);
-  if (!opened.package) {
-    output.out.Write("  " + opened.error + "\n");
+  Result<PackageFile> opened = PackageFile::Open(*path);
+  if (!opened) {
+    output.out.Write("  " + opened.error() + "\n");
     output.out.Write("FAILED: the header or the index cannot be read\n");
     return kExitFailure;
   }
-  std::vector<std::string> problems = VerifyPackage(*opened.package, deep);
+  std::vector<std::string> problems = VerifyPackage(*opened, deep);
   for (const std::string& problem : problems) output.out.Write("  " + NativeName(problem) + "\n");
-  const size_t count = opened.package->index().entries.size();
+  const size_t count = opened->index().entries.size();
   if (problems.empty() && deep) {
     output.out.Write(FormatText(
         "OK: %zu entries; header, index order, body layout, unpacked sizes and LZO1X-999 bodies are sound\n", count));
@@ -294,16 +294,16 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     output.out.Write("  Write " + Quoted(file_name) + (file_name == shown ? "" : " (entry " + Quoted(shown) + ")") +
                      "\n");
     if (!picture) continue;
-    PngResult png = EncodePng(*picture);
-    if (!png.file) {
-      output.out.Write("  No PNG for " + Quoted(file_name) + ": " + png.error + "\n");
+    Result<std::vector<uint8_t>> png = EncodePng(*picture);
+    if (!png) {
+      output.out.Write("  No PNG for " + Quoted(file_name) + ": " + png.error() + "\n");
       continue;
     }
     const std::string png_name = file_name + ".png";
-    outcome = WriteExtractedFile(folder, png_name, *png.file, request.force);
+    outcome = WriteExtractedFile(folder, png_name, *png, request.force);
     if (outcome != WriteOutcome::kWritten) {
       status = kExitFailure;
-      if (ReportNotWritten(outcome, folder + png_name, png.file->size(), output)) break;
+      if (ReportNotWritten(outcome, folder + png_name, png->size(), output)) break;
       continue;
     }
     ++pngs;

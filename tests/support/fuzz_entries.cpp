@@ -138,10 +138,10 @@ void FuzzPdt(std::span<const uint8_t> input) {
 void FuzzPackage(std::span<const uint8_t> input) {
   input = Capped(input);
   (void)ParsePackageIndex(input, input.size());
-  PackageFile::OpenResult opened = PackageFile::Open(WriteInputFile(input));
-  if (!opened.package || !VerifyPackage(*opened.package).empty()) return;
-  for (const PackageEntry& entry : opened.package->index().entries) {
-    UnpackedBody body = opened.package->Unpack(entry);
+  Result<PackageFile> opened = PackageFile::Open(WriteInputFile(input));
+  if (!opened || !VerifyPackage(*opened).empty()) return;
+  for (const PackageEntry& entry : opened->index().entries) {
+    UnpackedBody body = opened->Unpack(entry);
     Check(body.status == UnpackStatus::kOk && body.data.size() == entry.unpacked_size,
           "a package that verifies clean gives every entry at its unpacked size");
   }
