@@ -77,7 +77,7 @@ bool IsSafeItemPath(std::string_view path) {
   return std::none_of(components.begin(), components.end(), [](std::string_view c) { return c == ".."; });
 }
 
-bool ReadSettings(const std::string& path, ConversionSettings& settings, PackageHeader& header, Console& console,
+bool ReadSettings(std::string_view path, ConversionSettings& settings, PackageHeader& header, Console& console,
                   SettingsDiagnosis* diagnosis) {
   SettingsDiagnosis unused;
   SettingsDiagnosis& told = diagnosis != nullptr ? *diagnosis : unused;
@@ -86,7 +86,7 @@ bool ReadSettings(const std::string& path, ConversionSettings& settings, Package
     return false;
   };
 
-  const SettingsSource source(path);
+  const SettingsSource source{std::string(path)};
   if (source.looks_like_utf8()) console.Write(kLooksLikeUtf8Warning);
   if (!source.error().empty()) return fail(source.error());
   auto text = [&source](const std::string& key, size_t buffer) { return source.Text(key, buffer); };
