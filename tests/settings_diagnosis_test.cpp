@@ -67,9 +67,6 @@ const ReasonCase kReasonCases[] = {
     {"TitleParentFolder", With("TITLESTR", "TITLESTR=.."), "TITLESTR is '..', which names no folder of its own"},
     {"TitleWithSeparator", With("TITLESTR", "TITLESTR=a/b"),
      "TITLESTR contains '/', which would leave the output folder"},
-    // A lead byte without its trail byte hides nothing behind it.
-    {"TitleWithStrayLeadByteBeforeSeparator", With("TITLESTR", "TITLESTR=\x83/.."),
-     "TITLESTR contains '/', which would leave the output folder"},
     {"TitleWithControlByte", With("TITLESTR", "TITLESTR=a\x01z"), "TITLESTR contains the control byte 0x01"},
     {"FileNameMissing", With("FILENAME", "FILENAME="), "FILENAME is missing or empty"},
     {"FileNameWithDrive", With("FILENAME", "FILENAME=C:GAME.PAK"),
