@@ -43,7 +43,10 @@ TEST(AsciiCase, OnlyTheLettersAToZChange) {
   EXPECT_TRUE(EqualsIgnoringAsciiCase("tmp.dat", "TMP.DAT"));
   EXPECT_FALSE(EqualsIgnoringAsciiCase("tmp.dat", "TMP.DA"));
   EXPECT_FALSE(EqualsIgnoringAsciiCase("[", "{"));  // 0x5B and 0x7B differ by 0x20 but are no letters
-  EXPECT_EQ(UpperAsciiCopy("a\x83" "a{z"), "A\x83" "A{Z");  // a trail byte that is a letter is raised too
+  EXPECT_EQ(UpperAsciiCopy("a\x83"
+                           "a{z"),
+            "A\x83"
+            "A{Z");  // a trail byte that is a letter is raised too
   EXPECT_TRUE(ListingLess("a.txt", "B.TXT"));
   EXPECT_TRUE(ListingLess("A.TXT", "a.txt"));  // equal but for case: by bytes, so the order is fixed
   EXPECT_FALSE(ListingLess("a.txt", "A.TXT"));

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "gamedata/pack_decode.h"
 #include "base/byte_reader.h"
+#include "gamedata/pack_decode.h"
 #include "support/cgm_writer.h"
 #include "support/pack_writer.h"
 #include "support/reader_harness.h"

@@ -1,4 +1,6 @@
 // The program as a user runs it: what it prints, what it writes, its exit status.
+#include "run/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,9 +9,8 @@
 #include <stdexcept>
 
 #include "base/exit_codes.h"
-#include "platform/console.h"
-#include "run/command_line.h"
 #include "base/messages.h"
+#include "platform/console.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 
@@ -19,8 +20,7 @@ namespace {
 using testing::RunKeldor;
 using testing::TempFolder;
 
-constexpr char kSettings[] =
-    "[KELDORSET]\nTITLESTR=Demo\nFILENAME=DEMO.PAK\nRUNVERS=1601\nGRPBITS=16\nMSKBITS=8\n";
+constexpr char kSettings[] = "[KELDORSET]\nTITLESTR=Demo\nFILENAME=DEMO.PAK\nRUNVERS=1601\nGRPBITS=16\nMSKBITS=8\n";
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
@@ -60,8 +60,8 @@ TEST(CommandLine, ConvertWritesThePackageAndPrintsTheRunWithoutPrompts) {
   TempFolder temp;
   auto kcf = temp.Write("demo.kcf", std::string(kSettings));
   temp.Write("game/GAMEEXE.INI", std::string());
-  auto result = RunKeldor("convert " + Quote(kcf) + " " + Quote(temp.path() + "game") + " -o " +
-                          Quote(temp.path() + "out"));
+  auto result =
+      RunKeldor("convert " + Quote(kcf) + " " + Quote(temp.path() + "game") + " -o " + Quote(temp.path() + "out"));
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.out, std::string("AVG32 Data Converter for 'Pomelo for Zaurus/PocketPC'\nVersion 0.7\n\n") +
                             "\n  Demo / DEMO.PAK\n  RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8\n\n" +

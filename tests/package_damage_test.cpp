@@ -7,9 +7,9 @@
 #include <functional>
 #include <random>
 
+#include "base/byte_reader.h"
 #include "inspect/package_commands.h"
 #include "inspect/png_export.h"
-#include "base/byte_reader.h"
 #include "support/fake_platform.h"
 #include "support/package_files.h"
 #include "support/temp_folder.h"
@@ -145,8 +145,7 @@ TEST(DamagedPackage, EveryTruncationAndByteFlipIsHandled) {
     return verify;
   };
   for (size_t length = 0; length < good.size(); ++length) {
-    EXPECT_EQ(run_all(std::vector<uint8_t>(good.begin(), good.begin() + length)), kExitFailure)
-        << "cut to " << length;
+    EXPECT_EQ(run_all(std::vector<uint8_t>(good.begin(), good.begin() + length)), kExitFailure) << "cut to " << length;
   }
   for (size_t at = 0; at < good.size(); ++at) {
     std::vector<uint8_t> flipped = good;

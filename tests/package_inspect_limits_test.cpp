@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <set>
 
-#include "inspect/package_commands.h"
 #include "base/byte_reader.h"
+#include "inspect/package_commands.h"
 #include "support/fake_platform.h"
 #include "support/package_files.h"
 #include "support/temp_folder.h"

@@ -16,7 +16,7 @@ struct Failure {
 template <typename T>
 class Result {
  public:
-  Result(T value) : value_(std::move(value)) {}                // NOLINT: a value is a success
+  Result(T value) : value_(std::move(value)) {}                  // NOLINT: a value is a success
   Result(Failure failure) : error_(std::move(failure.error)) {}  // NOLINT: and a failure is not
 
   explicit operator bool() const { return value_.has_value(); }

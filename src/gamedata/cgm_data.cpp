@@ -4,13 +4,13 @@
 #include <array>
 #include <optional>
 
+#include "base/ascii_case.h"
+#include "base/byte_reader.h"
+#include "base/messages.h"
 #include "gamedata/cgm_scramble_table.h"
 #include "gamedata/entry_name.h"
 #include "gamedata/pack_decode.h"
-#include "base/ascii_case.h"
-#include "base/byte_reader.h"
 #include "platform/files.h"
-#include "base/messages.h"
 
 namespace keldor {
 

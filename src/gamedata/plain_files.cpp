@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "base/messages.h"
 #include "gamedata/entry_name.h"
 #include "gamedata/file_scan.h"
 #include "platform/files.h"
-#include "base/messages.h"
 
 namespace keldor {
 

@@ -1,8 +1,8 @@
 #include "gamedata/reader_context.h"
 
+#include "base/messages.h"
 #include "gamedata/entry_name.h"
 #include "platform/files.h"
-#include "base/messages.h"
 
 namespace keldor {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/allocation.h"
-#include "image/pdt_decoder.h"
 #include "base/byte_reader.h"
 #include "base/messages.h"
+#include "image/pdt_decoder.h"
 
 namespace keldor {
 

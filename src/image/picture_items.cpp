@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii_case.h"
+#include "base/messages.h"
 #include "gamedata/file_scan.h"
 #include "gamedata/pacl_archive.h"
 #include "image/half_size.h"
-#include "base/ascii_case.h"
 #include "platform/files.h"
-#include "base/messages.h"
 
 namespace keldor {
 
@@ -30,7 +30,7 @@ void ConvertAndStore(ReaderContext& context, const std::string& upper_name, std:
       context.console.Write(messages::kCouldNotAllocate);
     } else if (reduced.error() == PictureError::kSizeBeyondItsBytes) {
       Warn(context, FormatText("Skip '%s': its PDT header claims more pixels than its %zu bytes can hold",
-                                       upper_name.c_str(), file_size));
+                               upper_name.c_str(), file_size));
     } else {
       // Stored as it is, the handheld would take these bytes for a picture.
       Warn(context, FormatText("Skip '%s': not a PDT picture", upper_name.c_str()));

@@ -4,8 +4,8 @@
 
 #include "base/ascii_case.h"
 #include "base/file_names.h"
-#include "platform/console.h"
 #include "base/shift_jis.h"
+#include "platform/console.h"
 
 namespace keldor {
 

@@ -39,9 +39,7 @@ inline constexpr int16_t kLowestRunvers = 1600;
 inline constexpr int16_t kHighestRunvers = 1714;
 constexpr bool IsValidRunvers(int16_t runvers) { return runvers >= kLowestRunvers && runvers <= kHighestRunvers; }
 constexpr bool IsValidGrpbits(int16_t grpbits) { return grpbits == 8 || grpbits == 16; }
-constexpr bool IsValidMskbits(int16_t mskbits) {
-  return mskbits == 1 || mskbits == 2 || mskbits == 4 || mskbits == 8;
-}
+constexpr bool IsValidMskbits(int16_t mskbits) { return mskbits == 1 || mskbits == 2 || mskbits == 4 || mskbits == 8; }
 
 // The name as the index holds it: up to its first NUL, at most 15 bytes,
 // ASCII letters upper-cased.

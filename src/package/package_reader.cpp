@@ -43,10 +43,10 @@ Result<PackageIndex> ParsePackageIndex(std::span<const uint8_t> head, uint64_t f
   const size_t count = static_cast<size_t>(index.header.entry_count);
   const uint64_t index_end = kPackageHeaderSize + uint64_t{kPackageEntrySize} * count;
   if (index_end > file_size) {
-    return Failure{FormatText(
-        "the header announces %zu entries, whose index ends at byte %llu, past the end of the "
-        "file (%llu bytes)",
-        count, Ull(index_end), Ull(file_size))};
+    return Failure{
+        FormatText("the header announces %zu entries, whose index ends at byte %llu, past the end of the "
+                   "file (%llu bytes)",
+                   count, Ull(index_end), Ull(file_size))};
   }
   if (!reader.Seek(kPackageHeaderSize)) return Failure{};
   index.entries.reserve(count);

@@ -7,14 +7,13 @@
 #include <thread>
 
 #include "base/ascii_case.h"
+#include "base/shift_jis.h"
 #include "package/compression_pipeline.h"
 #include "platform/console.h"
-#include "base/shift_jis.h"
 
 namespace keldor {
 
 namespace {
-
 
 bool IsHalfWidthKatakana(uint8_t byte) { return byte >= 0xA1 && byte <= 0xDF; }
 

@@ -1,4 +1,5 @@
 #include "platform/directory_scan.h"
+
 #include "base/ascii_case.h"
 
 namespace keldor {

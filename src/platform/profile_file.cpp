@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/profile.h"
 #include "base/ascii_case.h"
+#include "platform/profile.h"
 
 namespace keldor {
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "base/exit_codes.h"
+#include "base/messages.h"
 #include "inspect/package_commands.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "base/messages.h"
 #include "platform/user_interface.h"
 #include "run/conversion_run.h"
 #include "run/init_command.h"
@@ -207,7 +207,8 @@ int RunCommandLine(int argc, char** argv) {
   init->add_option("-o,--output", init_request.output, "settings file to write (default: GAME_DIR's name + .kcf here)")
       ->option_text("SETTINGS.kcf");
   init->add_flag("--force", init_request.force, "replace the settings file when it exists");
-  init->footer("Example:\n  keldor init build/sample/game -o game.kcf\n  then: keldor convert game.kcf build/sample/game");
+  init->footer(
+      "Example:\n  keldor init build/sample/game -o game.kcf\n  then: keldor convert game.kcf build/sample/game");
 
   // What a desktop gives a program: the files dropped on it.
   std::string preset_settings;
@@ -269,7 +270,6 @@ int RunCommandLine(int argc, char** argv) {
       "  keldor verify 'out/Sample Game/SAMPLE.PAK'\n"
       "  keldor help extract\n"
       "Run 'keldor help COMMAND' (or 'keldor COMMAND --help') for a command's options; 'man keldor' for more.");
-
 
   try {
     app.parse(argc, argv);

@@ -1,9 +1,9 @@
 #include "run/conversion_run.h"
 
+#include "base/messages.h"
 #include "gamedata/reader_context.h"
 #include "package/package_builder.h"
 #include "platform/files.h"
-#include "base/messages.h"
 #include "run/entry_tally.h"
 #include "run/kind_table.h"
 #include "run/problem_log.h"

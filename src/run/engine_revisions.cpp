@@ -64,7 +64,6 @@ constexpr std::array<EngineProgram, 3> kEnginePrograms = {{
     {"AVG3216D.EXE", 280000, 1613, 1604},
 }};
 
-
 }  // namespace
 
 RevisionChoice ChooseEngineRevision(const std::optional<std::string>& regname, const std::vector<TopLevelFile>& files) {

@@ -1,8 +1,8 @@
 #include "run/entry_tally.h"
 
-#include "package/package_format.h"
 #include "base/ascii_case.h"
 #include "base/shift_jis.h"
+#include "package/package_format.h"
 
 namespace keldor {
 

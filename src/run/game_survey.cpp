@@ -4,13 +4,13 @@
 #include <array>
 #include <optional>
 
+#include "base/ascii_case.h"
+#include "base/byte_reader.h"
 #include "gamedata/cgm_data.h"
 #include "gamedata/file_scan.h"
 #include "gamedata/pacl_archive.h"
 #include "image/pdt_decoder.h"
 #include "package/package_builder.h"
-#include "base/ascii_case.h"
-#include "base/byte_reader.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
 

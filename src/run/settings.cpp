@@ -5,8 +5,8 @@
 
 #include "base/ascii_case.h"
 #include "base/file_names.h"
-#include "package/package_builder.h"
 #include "base/shift_jis.h"
+#include "package/package_builder.h"
 #include "run/settings_source.h"
 
 namespace keldor {

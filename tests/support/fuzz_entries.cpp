@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/ascii_case.h"
+#include "base/byte_reader.h"
+#include "base/shift_jis.h"
 #include "gamedata/cgm_data.h"
 #include "gamedata/pack_decode.h"
 #include "gamedata/pacl_archive.h"
@@ -19,8 +21,6 @@
 #include "package/package_builder.h"
 #include "package/package_reader.h"
 #include "package/package_verifier.h"
-#include "base/byte_reader.h"
-#include "base/shift_jis.h"
 #include "run/settings.h"
 #include "support/fake_platform.h"
 #include "support/pack_reference.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
-#include "gamedata/pack_decode.h"
 #include "base/byte_reader.h"
+#include "gamedata/pack_decode.h"
 
 namespace keldor::testing {
 

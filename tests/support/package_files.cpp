@@ -1,8 +1,8 @@
 #include "support/package_files.h"
 
+#include "base/byte_reader.h"
 #include "package/package_builder.h"
 #include "package/stored_picture.h"
-#include "base/byte_reader.h"
 #include "support/fake_platform.h"
 
 namespace keldor::testing {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
-#include "gamedata/pacl_archive.h"
 #include "base/byte_reader.h"
+#include "gamedata/pacl_archive.h"
 
 namespace keldor::testing {
 

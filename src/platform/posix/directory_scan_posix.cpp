@@ -8,16 +8,15 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/directory_scan.h"
 #include "base/ascii_case.h"
-#include "platform/files.h"
 #include "base/shift_jis.h"
+#include "platform/directory_scan.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace keldor {
 
 namespace {
-
 
 // The name as the game knows it: a UTF-8 name on disk is given in its CP932
 // form (opening it finds the UTF-8 file again), other names as they are.

@@ -14,16 +14,15 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/files.h"
 #include "base/ascii_case.h"
-#include "platform/posix/locale_posix.h"
 #include "base/shift_jis.h"
+#include "platform/files.h"
+#include "platform/posix/locale_posix.h"
 #include "platform/text.h"
 
 namespace keldor {
 
 namespace {
-
 
 bool Exists(const std::string& path, struct stat* info = nullptr) {
   struct stat local;

@@ -5,17 +5,14 @@
 
 #include <algorithm>
 
-#include "platform/files.h"
 #include "base/ascii_case.h"
+#include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "platform/text.h"
 
 namespace keldor {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<std::string> ListSubfolders(std::string_view folder) {
   std::optional<std::string> native = ResolveExistingPath(folder);
