@@ -1,3 +1,5 @@
 #include "run/command_line.h"
 
-int main(int argc, char** argv) { return keldor::RunCommandLine(argc, argv); }
+int main(int argc, char** argv) {
+  return keldor::RunReportingInternalErrors([&] { return keldor::RunCommandLine(argc, argv); });
+}

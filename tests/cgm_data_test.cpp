@@ -5,9 +5,8 @@
 #include <random>
 #include <string>
 
+#include "base/byte_reader.h"
 #include "gamedata/pack_decode.h"
-#include "package/upper_ascii.h"
-#include "platform/byte_reader.h"
 #include "support/cgm_writer.h"
 #include "support/pack_writer.h"
 #include "support/reader_harness.h"
@@ -47,12 +46,10 @@ TEST(ReadCgmData, StoresTheHeaderAsReadThenTheBodyDecoded) {
   h.WriteGameFile("Dat/CgMode.dat", file);
   h.WriteGameFile("cg_mode_data_file.dat", file);
 
-  std::string path = h.game() + "dat\\cgmode.DAT";
+  const std::string path = h.game() + "dat\\cgmode.DAT";
   ReadCgmData(h.context, path);
-  std::string upper_path = h.game() + "dat\\cgmode.dat";
-  UpperAscii(upper_path);
-  EXPECT_EQ(path, upper_path);  // the path is upper-cased in place
-  std::string long_path = h.game() + "cg_mode_data_file.dat";
+  EXPECT_EQ(path, h.game() + "dat\\cgmode.DAT");  // the caller's path is left as it was
+  const std::string long_path = h.game() + "cg_mode_data_file.dat";
   ReadCgmData(h.context, long_path);
 
   EXPECT_EQ(h.console.text(), "  Add 'CGMODE.DAT'\n  Add 'CG_MODE_DATA_FILE.DAT'\n");

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "base/messages.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/messages.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 

@@ -1,10 +1,16 @@
 // The program as a user runs it: what it prints, what it writes, its exit status.
+#include "run/command_line.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 
+#include "base/exit_codes.h"
+#include "base/messages.h"
 #include "platform/console.h"
-#include "platform/messages.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 
@@ -14,10 +20,30 @@ namespace {
 using testing::RunKeldor;
 using testing::TempFolder;
 
-constexpr char kSettings[] =
-    "[KELDORSET]\nTITLESTR=Demo\nFILENAME=DEMO.PAK\nRUNVERS=1601\nGRPBITS=16\nMSKBITS=8\n";
+constexpr char kSettings[] = "[KELDORSET]\nTITLESTR=Demo\nFILENAME=DEMO.PAK\nRUNVERS=1601\nGRPBITS=16\nMSKBITS=8\n";
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
+
+// What RunReportingInternalErrors writes for the body, and its status.
+std::pair<int, std::string> Guarded(const std::function<int()>& body) {
+  std::FILE* errors = std::tmpfile();
+  const int status = RunReportingInternalErrors(body, errors);
+  std::rewind(errors);
+  std::string text;
+  for (int c; (c = std::fgetc(errors)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(errors);
+  return {status, text};
+}
+
+TEST(InternalError, AnEscapingExceptionIsOneLineAndStatus70) {
+  EXPECT_EQ(Guarded([] { return kExitUsage; }), std::make_pair(kExitUsage, std::string()));
+  EXPECT_EQ(Guarded([]() -> int { throw std::logic_error("index past the end"); }),
+            std::make_pair(kExitInternalError, std::string("keldor: internal error: index past the end\n")));
+  EXPECT_EQ(Guarded([]() -> int { throw std::bad_alloc(); }),
+            std::make_pair(kExitInternalError, std::string("keldor: internal error: std::bad_alloc\n")));
+  EXPECT_EQ(Guarded([]() -> int { throw 7; }),
+            std::make_pair(kExitInternalError, std::string("keldor: internal error: unknown exception\n")));
+}
 
 TEST(CommandLine, VersionAndHelp) {
   auto version = RunKeldor("--version");
@@ -34,8 +60,8 @@ TEST(CommandLine, ConvertWritesThePackageAndPrintsTheRunWithoutPrompts) {
   TempFolder temp;
   auto kcf = temp.Write("demo.kcf", std::string(kSettings));
   temp.Write("game/GAMEEXE.INI", std::string());
-  auto result = RunKeldor("convert " + Quote(kcf) + " " + Quote(temp.path() + "game") + " -o " +
-                          Quote(temp.path() + "out"));
+  auto result =
+      RunKeldor("convert " + Quote(kcf) + " " + Quote(temp.path() + "game") + " -o " + Quote(temp.path() + "out"));
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.out, std::string("AVG32 Data Converter for 'Pomelo for Zaurus/PocketPC'\nVersion 0.7\n\n") +
                             "\n  Demo / DEMO.PAK\n  RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8\n\n" +

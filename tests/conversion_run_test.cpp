@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/messages.h"
 #include "platform/files.h"
-#include "platform/messages.h"
 #include "support/fake_platform.h"
 #include "support/temp_folder.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "support/package_reader_for_tests.h"
 #include "support/pacl_writer.h"
 #include "support/run_program.h"

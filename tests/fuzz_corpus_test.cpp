@@ -20,8 +20,8 @@ namespace {
 class FuzzCorpusTest : public ::testing::TestWithParam<FuzzTarget> {};
 
 TEST_P(FuzzCorpusTest, EveryFileReplaysCleanly) {
-  const std::filesystem::path folder = std::filesystem::path(KELDOR_SOURCE_DIR) / "tests" / "fuzz_corpus" /
-                                       std::string(GetParam().name);
+  const std::filesystem::path folder =
+      std::filesystem::path(KELDOR_SOURCE_DIR) / "tests" / "fuzz_corpus" / std::string(GetParam().name);
 #ifdef _WIN32
   // The source tree is a Unix path; under Wine it may not be reachable as given.
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "corpus not reachable: " << folder.string();
@@ -36,7 +36,9 @@ TEST_P(FuzzCorpusTest, EveryFileReplaysCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpusTest, ::testing::ValuesIn(kFuzzTargets),
-                         [](const ::testing::TestParamInfo<FuzzTarget>& target) { return std::string(target.param.name); });
+                         [](const ::testing::TestParamInfo<FuzzTarget>& target) {
+                           return std::string(target.param.name);
+                         });
 
 }  // namespace
 }  // namespace keldor::testing

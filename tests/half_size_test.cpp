@@ -4,8 +4,8 @@
 
 #include <tuple>
 
-#include "platform/byte_reader.h"
-#include "platform/messages.h"
+#include "base/byte_reader.h"
+#include "base/messages.h"
 #include "support/fake_platform.h"
 #include "support/pdt_writer.h"
 #include "support/test_names.h"
@@ -32,7 +32,7 @@ Bytes DirectReduction(const Bytes& file, PdtPicture picture, ImageMode mode) {
   const size_t w = picture.width;
   const size_t h = picture.height;
   Bytes out(file.begin(), file.begin() + 32);
-  uint32_t mask_flag = *ByteReader(file).U32At(28);
+  uint32_t mask_flag = *ByteReader(file).U32At(kReducedMaskFlagOffset);
   if (mode == ImageMode::Grdat) {
     mask_flag = static_cast<uint32_t>(3 * w * h);
     StoreU32(out, 28, mask_flag);
@@ -168,7 +168,7 @@ TEST(ConvertPdt, GrdatKeysTheFirstColourIntoANewMask) {
   const Bytes reduced = Convert(EncodePdt24(Picture(10, 2, pixels, Bytes(20, 0x11))), ImageMode::Grdat, console);
 
   EXPECT_EQ(console.text(), messages::kGrdatLine);
-  EXPECT_EQ(*ByteReader(reduced).U32At(28), 60u);
+  EXPECT_EQ(*ByteReader(reduced).U32At(kReducedMaskFlagOffset), 60u);
   ASSERT_EQ(reduced.size(), 32u + 10 + 5);
   EXPECT_EQ(Bytes(reduced.begin() + 42, reduced.end()), (Bytes{0, 63, 127, 191, 255}));
   // One unkeyed pixel among three made black: a quarter of C.
@@ -180,7 +180,7 @@ TEST(ConvertPdt, GrdatPictureWithoutPixelsGetsNoMask) {
   const Bytes reduced = Convert(EncodePdt24(Picture(0, 0, {}, {})), ImageMode::Grdat, console);
   EXPECT_EQ(console.text(), messages::kGrdatLine);
   ASSERT_EQ(reduced.size(), 32u);
-  EXPECT_EQ(*ByteReader(reduced).U32At(28), 0u);
+  EXPECT_EQ(*ByteReader(reduced).U32At(kReducedMaskFlagOffset), 0u);
 }
 
 TEST(ConvertPdt, NoPictureNoLine) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "run/conversion_run.h"
 #include "support/cgm_writer.h"
 #include "support/pack_writer.h"

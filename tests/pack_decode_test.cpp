@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "platform/byte_reader.h"
+#include "base/byte_reader.h"
 #include "support/pack_reference.h"
 #include "support/pack_writer.h"
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <random>
 
+#include "base/byte_reader.h"
 #include "inspect/package_commands.h"
 #include "inspect/png_export.h"
-#include "platform/byte_reader.h"
 #include "support/fake_platform.h"
 #include "support/package_files.h"
 #include "support/temp_folder.h"
@@ -105,7 +105,7 @@ class DamagedPackage : public ::testing::TestWithParam<DamageCase> {
 };
 
 TEST_P(DamagedPackage, VerifyNamesTheFault) {
-  EXPECT_EQ(VerifyPackageCommand(path_, output_), kCommandFailed);
+  EXPECT_EQ(VerifyPackageCommand(path_, output_), kExitFailure);
   EXPECT_NE(out_.text().find(GetParam().verify_says), std::string::npos) << out_.text();
   EXPECT_NE(out_.text().find("\nFAILED: "), std::string::npos) << out_.text();
 }
@@ -123,7 +123,7 @@ TEST(DamagedPackage, UndamagedBaseIsSound) {
   TempFolder scratch;
   auto built = testing::BuildTestPackage(scratch.path(), BaseEntries());
   StringConsole out, err;
-  EXPECT_EQ(VerifyPackageCommand(built.path, {out, err}), kCommandOk) << out.text();
+  EXPECT_EQ(VerifyPackageCommand(built.path, {out, err}), kExitOk) << out.text();
   EXPECT_NE(out.text().find("\nOK: 4 entries"), std::string::npos) << out.text();
 }
 
@@ -140,13 +140,12 @@ TEST(DamagedPackage, EveryTruncationAndByteFlipIsHandled) {
     CommandOutput output{out, err};
     int verify = VerifyPackageCommand(built.path, output);
     int list = ListPackageCommand(built.path, output);
-    EXPECT_TRUE(verify == kCommandOk || verify == kCommandFailed);
-    EXPECT_TRUE(list == kCommandOk || list == kCommandFailed);
+    EXPECT_TRUE(verify == kExitOk || verify == kExitFailure);
+    EXPECT_TRUE(list == kExitOk || list == kExitFailure);
     return verify;
   };
   for (size_t length = 0; length < good.size(); ++length) {
-    EXPECT_EQ(run_all(std::vector<uint8_t>(good.begin(), good.begin() + length)), kCommandFailed)
-        << "cut to " << length;
+    EXPECT_EQ(run_all(std::vector<uint8_t>(good.begin(), good.begin() + length)), kExitFailure) << "cut to " << length;
   }
   for (size_t at = 0; at < good.size(); ++at) {
     std::vector<uint8_t> flipped = good;
@@ -172,9 +171,9 @@ TEST(DamagedPackage, DeepVerifyCatchesAFlippedLiteralByte) {
   testing::WriteFileForTests(built.path, file);
 
   StringConsole out, err;
-  EXPECT_EQ(VerifyPackageCommand(built.path, {out, err}), kCommandOk) << out.text();
+  EXPECT_EQ(VerifyPackageCommand(built.path, {out, err}), kExitOk) << out.text();
   StringConsole deep_out, deep_err;
-  EXPECT_EQ(VerifyPackageCommand(built.path, {deep_out, deep_err}, true), kCommandFailed);
+  EXPECT_EQ(VerifyPackageCommand(built.path, {deep_out, deep_err}, true), kExitFailure);
   EXPECT_NE(deep_out.text().find("  entry 0 'LITERALS.DAT': differs from a fresh LZO1X-999 compression (damaged, or "
                                  "made by another compressor)\n"),
             std::string::npos)
@@ -185,7 +184,7 @@ TEST(DamagedPackage, DeepVerifyPassesWhatTheBuilderWrote) {
   TempFolder scratch;
   auto built = testing::BuildTestPackage(scratch.path(), BaseEntries());
   StringConsole out, err;
-  EXPECT_EQ(VerifyPackageCommand(built.path, {out, err}, true), kCommandOk) << out.text();
+  EXPECT_EQ(VerifyPackageCommand(built.path, {out, err}, true), kExitOk) << out.text();
   EXPECT_NE(out.text().find("\nOK: 4 entries; header, index order, body layout, unpacked sizes and LZO1X-999 bodies"),
             std::string::npos);
 }

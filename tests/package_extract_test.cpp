@@ -93,7 +93,7 @@ TEST(ExtractCommand, HostileNamesStayInsideTheFolderAndNeverCollide) {
   const fs::path target = scratch.path() + "a/deep/target";
 
   StringConsole out, err;
-  ASSERT_EQ(ExtractPackageCommand({built.path, target.string(), false}, {out, err}), kCommandOk)
+  ASSERT_EQ(ExtractPackageCommand({built.path, target.string(), false}, {out, err}), kExitOk)
       << out.text() << err.text();
 
   // Nothing but the package beside the target tree, nothing below it but files.
@@ -131,9 +131,9 @@ TEST(ExtractCommand, ArgumentsThatCannotBeUsed) {
   testing::WriteFileForTests(scratch.path() + "plain", "a file, not a folder");
   StringConsole out, err;
   CommandOutput output{out, err};
-  EXPECT_EQ(ExtractPackageCommand({scratch.path() + "missing.pak", scratch.path(), false}, output), kCommandUsage);
-  EXPECT_EQ(ExtractPackageCommand({built.path, scratch.path() + "plain/below", false}, output), kCommandUsage);
-  EXPECT_EQ(ListPackageCommand(scratch.path(), output), kCommandUsage);  // a folder is no package
+  EXPECT_EQ(ExtractPackageCommand({scratch.path() + "missing.pak", scratch.path(), false}, output), kExitUsage);
+  EXPECT_EQ(ExtractPackageCommand({built.path, scratch.path() + "plain/below", false}, output), kExitUsage);
+  EXPECT_EQ(ListPackageCommand(scratch.path(), output), kExitUsage);  // a folder is no package
 }
 
 }  // namespace

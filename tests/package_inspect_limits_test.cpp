@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <set>
 
+#include "base/byte_reader.h"
 #include "inspect/package_commands.h"
-#include "platform/byte_reader.h"
 #include "support/fake_platform.h"
 #include "support/package_files.h"
 #include "support/temp_folder.h"
@@ -62,18 +62,18 @@ TEST(InspectLimits, OverlappingIndexIsRefusedUnlessForced) {
   TempFolder scratch;
   const std::string package = WriteOverlappingPackage(scratch);
   StringConsole out, err;
-  EXPECT_EQ(ListPackageCommand(package, {out, err}), kCommandFailed);
+  EXPECT_EQ(ListPackageCommand(package, {out, err}), kExitFailure);
   EXPECT_EQ(out.text(), "");
   EXPECT_NE(err.text().find("overlap or do not fill the file"), std::string::npos) << err.text();
   ExtractRequest request{package, scratch.path() + "out"};
-  EXPECT_EQ(ExtractPackageCommand(request, {out, err}), kCommandFailed);
+  EXPECT_EQ(ExtractPackageCommand(request, {out, err}), kExitFailure);
   EXPECT_FALSE(fs::exists(scratch.path() + "out"));
 
   // Forced, both read it; the extract writes what the index claims, no more.
   StringConsole forced_out, forced_err;
-  EXPECT_EQ(ListPackageCommand(package, {forced_out, forced_err}, true), kCommandOk) << forced_err.text();
+  EXPECT_EQ(ListPackageCommand(package, {forced_out, forced_err}, true), kExitOk) << forced_err.text();
   request.force = true;
-  EXPECT_EQ(ExtractPackageCommand(request, {forced_out, forced_err}), kCommandOk) << forced_err.text();
+  EXPECT_EQ(ExtractPackageCommand(request, {forced_out, forced_err}), kExitOk) << forced_err.text();
   EXPECT_EQ(FilesIn(scratch.path() + "out").size(), 1024u);
 }
 
@@ -85,13 +85,13 @@ TEST(InspectLimits, ExistingFileIsReplacedOnlyWhenForced) {
   scratch.Write("out/A.TXT", "the user's own file");
   StringConsole out, err;
   ExtractRequest request{built.path, scratch.path() + "out"};
-  EXPECT_EQ(ExtractPackageCommand(request, {out, err}), kCommandFailed);
+  EXPECT_EQ(ExtractPackageCommand(request, {out, err}), kExitFailure);
   EXPECT_NE(err.text().find("A.TXT' exists already; --force replaces it"), std::string::npos) << err.text();
   EXPECT_EQ(ReadFileBytes(scratch.path() + "out/A.TXT"), Bytes("the user's own file"));
   EXPECT_EQ(ReadFileBytes(scratch.path() + "out/B.TXT"), Bytes("b"));
 
   request.force = true;
-  EXPECT_EQ(ExtractPackageCommand(request, {out, err}), kCommandOk);
+  EXPECT_EQ(ExtractPackageCommand(request, {out, err}), kExitOk);
   EXPECT_EQ(ReadFileBytes(scratch.path() + "out/A.TXT"), Bytes("from the package"));
 }
 
@@ -119,7 +119,7 @@ TEST(InspectLimits, ExtractStopsAtAFailingWriteKeepingWhatItWrote) {
     int status = ExtractPackageCommand({built.path, scratch.path() + "out"}, {out, err});
     bool said = err.text().find("cannot write") != std::string::npos &&
                 err.text().find("stopped, the files written so far stay") != std::string::npos;
-    _exit(status == kCommandFailed && said ? 0 : 1);
+    _exit(status == kExitFailure && said ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);

@@ -64,8 +64,8 @@ TEST_P(PackageRoundTrip, ReaderGivesBackWhatTheBuilderWrote) {
   ASSERT_FALSE(built.path.empty());
 
   auto opened = PackageFile::Open(built.path);
-  ASSERT_TRUE(opened.package) << opened.error;
-  PackageFile& package = *opened.package;
+  ASSERT_TRUE(opened) << opened.error();
+  PackageFile& package = *opened;
   const PackageIndex& index = package.index();
 
   PackageHeader expected_header = testing::TestHeader();
@@ -99,15 +99,15 @@ TEST(PackageIndex, ParsesFromBytesAlone) {
   auto built = BuildTestPackage(scratch.path(), {{"b.txt", Bytes("0123456789")}, {"A.TXT", Bytes("x")}});
   std::vector<uint8_t> file = testing::ReadFileBytes(built.path);
 
-  PackageIndexResult parsed = ParsePackageIndex(file, file.size());
-  ASSERT_TRUE(parsed.index) << parsed.error;
-  EXPECT_EQ(parsed.index->bodies_start(), 128u);
-  EXPECT_EQ(parsed.index->entries[0].name_text(), "A.TXT");
-  EXPECT_EQ(parsed.index->entries[1].offset, 128u);
+  Result<PackageIndex> parsed = ParsePackageIndex(file, file.size());
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_EQ(parsed->bodies_start(), 128u);
+  EXPECT_EQ(parsed->entries[0].name_text(), "A.TXT");
+  EXPECT_EQ(parsed->entries[1].offset, 128u);
 
   // Only the first 64 + 32 x count bytes are needed; fewer are refused.
-  EXPECT_TRUE(ParsePackageIndex(std::span(file).first(128), file.size()).index);
-  EXPECT_FALSE(ParsePackageIndex(std::span(file).first(127), file.size()).index);
+  EXPECT_TRUE(ParsePackageIndex(std::span(file).first(128), file.size()));
+  EXPECT_FALSE(ParsePackageIndex(std::span(file).first(127), file.size()));
 }
 
 TEST(UnpackBody, RefusesSizesNoBodyCouldReach) {

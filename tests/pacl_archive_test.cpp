@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/byte_reader.h"
 #include "gamedata/pack_decode.h"
 #include "package/package_format.h"
-#include "platform/byte_reader.h"
 #include "support/pack_writer.h"
 #include "support/pacl_writer.h"
 #include "support/reader_harness.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/byte_reader.h"
+#include "base/byte_reader.h"
 #include "support/pdt_writer.h"
 #include "support/test_names.h"
 

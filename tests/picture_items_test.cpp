@@ -5,10 +5,10 @@
 #include <map>
 #include <string>
 
+#include "base/byte_reader.h"
+#include "base/messages.h"
 #include "gamedata/pacl_archive.h"
 #include "image/half_size.h"
-#include "platform/byte_reader.h"
-#include "platform/messages.h"
 #include "run/kind_table.h"
 #include "support/pack_writer.h"
 #include "support/pacl_writer.h"

@@ -93,15 +93,22 @@ TEST_F(FileSetTest, StoresNothingWhenOnlyFoldersOrNothingMatch) {
   EXPECT_TRUE(h.Finish().entries.empty());
 }
 
-TEST_F(FileSetTest, ScanHoldsOneListingAtATime) {
-  EXPECT_EQ(FileScanFirst(h.game() + "wav\\*.wav"), ".hidden.wav");
-  EXPECT_EQ(FileScanNext(), "A.WAV");
-  // A new scan ends the open one.
-  EXPECT_EQ(FileScanFirst(h.game() + "wav\\sub\\*"), "x.dat");
-  EXPECT_EQ(FileScanNext(), std::nullopt);
-  EXPECT_EQ(FileScanNext(), std::nullopt);  // closed
-  EXPECT_EQ(FileScanFirst(h.game() + "wav\\*.none"), std::nullopt);
-  EXPECT_EQ(FileScanNext(), std::nullopt);
+// The scan was once one per program: a scan started inside another cut the
+// outer one short. Each scan now owns its listing.
+TEST_F(FileSetTest, NestedScanLeavesTheOuterScanWhole) {
+  FileScan outer(h.game() + "wav\\*.wav");
+  EXPECT_EQ(outer.Next(), ".hidden.wav");
+  EXPECT_EQ(outer.Next(), "A.WAV");
+  {
+    FileScan inner(h.game() + "wav\\sub\\*");
+    EXPECT_EQ(inner.Next(), "x.dat");
+    EXPECT_EQ(inner.Next(), std::nullopt);
+    EXPECT_EQ(inner.Next(), std::nullopt);  // closed
+  }
+  EXPECT_EQ(outer.Next(), "b.wav");
+  EXPECT_EQ(outer.Next(), "c.Wav");
+  EXPECT_EQ(outer.Next(), std::nullopt);
+  EXPECT_EQ(FileScan(h.game() + "wav\\*.none").Next(), std::nullopt);
 }
 
 // A folder listing that fails part-way (readdir gives none with errno set)

@@ -72,7 +72,7 @@ TEST(ExtractPng, WritesPicturesThatReadBackPixelForPixel) {
                                                  {"NOTES.TXT", {'h', 'i'}}});
   const std::filesystem::path target = scratch.path() + "out";
   StringConsole out, err;
-  ASSERT_EQ(ExtractPackageCommand({built.path, target.string(), true}, {out, err}), kCommandOk) << err.text();
+  ASSERT_EQ(ExtractPackageCommand({built.path, target.string(), true}, {out, err}), kExitOk) << err.text();
 
   for (const char* name : {"MASKED.PDT", "PLAIN.PDT"}) {
     SCOPED_TRACE(name);

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
+#include "base/shift_jis.h"
 #include "platform/directory_scan.h"
 #include "platform/files.h"
-#include "platform/text.h"
 #include "support/temp_folder.h"
 
 #ifndef _WIN32

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "package/upper_ascii.h"
+#include "base/ascii_case.h"
+#include "base/file_names.h"
 #include "support/fake_platform.h"
 #include "support/temp_folder.h"
 #include "support/test_names.h"

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # The CI legs beyond the test suite, each in a build folder of its own:
+#   0. every .cpp and .h under src, tests and tools formatted as
+#      .clang-format says (clang-format --dry-run -Werror);
 #   1. warnings as errors, without PNG support and without benchmarks
 #      (configured, built and tested);
 #   2. ThreadSanitizer over the tests of the threaded package builder and
@@ -8,7 +10,7 @@
 #      configuration builds too), each run for FUZZ_SECONDS (default 30)
 #      over its committed corpus.
 # Every leg prints its own wall time at the end.
-#   tools/ci-extra.sh [werror|tsan|fuzz ...]
+#   tools/ci-extra.sh [format|werror|tsan|fuzz ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -29,6 +31,17 @@ configure() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELDOR_WERROR=ON "$@" >/dev/null
+}
+
+format_leg() {
+  if ! command -v clang-format >/dev/null; then
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang-format >/dev/null
+  fi
+  find src tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z | xargs -0 clang-format --dry-run -Werror
+  echo "every source file is formatted"
 }
 
 werror_leg() {
@@ -75,7 +88,7 @@ fuzz_leg() {
 }
 
 legs=("$@")
-[ ${#legs[@]} -gt 0 ] || legs=(werror tsan fuzz)
+[ ${#legs[@]} -gt 0 ] || legs=(format werror tsan fuzz)
 for leg in "${legs[@]}"; do
   run_leg "$leg" "${leg}_leg"
 done

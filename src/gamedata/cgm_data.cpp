@@ -4,13 +4,13 @@
 #include <array>
 #include <optional>
 
+#include "base/ascii_case.h"
+#include "base/byte_reader.h"
+#include "base/messages.h"
 #include "gamedata/cgm_scramble_table.h"
 #include "gamedata/entry_name.h"
 #include "gamedata/pack_decode.h"
-#include "package/upper_ascii.h"
-#include "platform/byte_reader.h"
 #include "platform/files.h"
-#include "platform/messages.h"
 
 namespace keldor {
 
@@ -33,11 +33,10 @@ bool IsStorableCgmData(std::span<const uint8_t> head, uint64_t file_size) {
   return header && PackSizeIsPlausible(*header, static_cast<size_t>(file_size - kCgmHeaderSize));
 }
 
-void ReadCgmData(ReaderContext& context, std::string& path) {
+void ReadCgmData(ReaderContext& context, std::string_view path) {
   std::optional<std::vector<uint8_t>> contents = ReadWholeFile(context, path);
   if (!contents) return;
-  UpperAscii(path);
-  const std::string name(EntryNameOf(path));
+  const std::string name = UpperAsciiCopy(EntryNameOf(path));
   if (!ByteReader(*contents).HasBytesAt(0, kCgmMagic)) {
     ReportProblem(context, FormatText("'%s' is not a CG-mode file", name.c_str()));
     return;

@@ -28,10 +28,10 @@ inline constexpr size_t kCgmHeaderSize = 32;
 inline constexpr size_t kCgmCheckSize = 48;
 bool IsStorableCgmData(std::span<const uint8_t> head, uint64_t file_size);
 
-// Upper-cases the path in place and stores the file under the part after its
-// last separator. A file that cannot be opened or lacks the magic is passed
+// Stores the file under the part of the path after its last separator,
+// upper-cased. A file that cannot be opened or lacks the magic is passed
 // over without a message (reported as a problem); one whose body is no usable PACK data stores
 // nothing and prints one warning line.
-void ReadCgmData(ReaderContext& context, std::string& path);
+void ReadCgmData(ReaderContext& context, std::string_view path);
 
 }  // namespace keldor

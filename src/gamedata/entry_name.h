@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/text.h"
+#include "base/shift_jis.h"
 
 namespace keldor {
 

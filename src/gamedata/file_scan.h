@@ -1,7 +1,6 @@
 // The scan of one folder for the files that match a pattern ("*" and "?" in
 // its last component, letters without regard to case). Directories never
-// come back. The program holds one scan: starting a new one ends the old one,
-// so a caller runs its scan to the end before another may start.
+// come back. Each scan owns its listing, so scans may nest or interleave.
 #pragma once
 
 #include <functional>
@@ -15,19 +14,26 @@
 
 namespace keldor {
 
-// Ends any open scan and starts one over the pattern (a folder path followed
-// by a name pattern). Gives the first matching file's own name (no folder),
-// or none when nothing matches or the folder cannot be read.
-std::optional<std::string> FileScanFirst(std::string_view pattern);
+class FileScan {
+ public:
+  // Starts the scan over the pattern (a folder path followed by a name
+  // pattern). A folder that cannot be read gives no names.
+  explicit FileScan(std::string_view pattern);
 
-// The next matching file's name, or none when the scan is done (the scan is
-// then closed) or no scan is open.
-std::optional<std::string> FileScanNext();
+  // The next matching file's own name (no folder), or none when the scan is
+  // done; the listing is then closed.
+  std::optional<std::string> Next();
 
-// After a scan has run to its end: a warning (two blanks first) naming the
-// folder when the system failed to list it to its end, so that a missing
-// file is not mistaken for the end of the folder.
-void WarnIfScanFailed(Console& console);
+  // After the scan has run to its end: a warning (two blanks first) naming
+  // the folder when the system failed to list it to its end, so that a
+  // missing file is not mistaken for the end of the folder.
+  void WarnIfFailed(Console& console) const;
+
+ private:
+  std::string folder_;
+  std::unique_ptr<DirectoryListing> listing_;
+  bool failed_ = false;
+};
 
 // For tests: the listings come from here instead of the system.
 using DirectoryLister = std::function<std::unique_ptr<DirectoryListing>(std::string_view pattern)>;

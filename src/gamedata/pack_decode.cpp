@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gamedata/reader_context.h"
-#include "platform/byte_reader.h"
+#include "base/allocation.h"
+#include "base/byte_reader.h"
 
 namespace keldor {
 

@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "base/ascii_case.h"
+#include "base/byte_reader.h"
+#include "base/messages.h"
 #include "gamedata/entry_name.h"
 #include "gamedata/pack_decode.h"
-#include "package/upper_ascii.h"
-#include "platform/byte_reader.h"
 #include "platform/files.h"
-#include "platform/messages.h"
 
 namespace keldor {
 
@@ -121,8 +121,8 @@ void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMe
       continue;
     }
     if (shared == SharedMembers::kSkipShared && !taken.Take(record->offset, record->size)) {
-      Warn(context, FormatText("Skip '%s': its bytes at offset %u are those of an earlier member of '%s'",
-                                       name.c_str(), record->offset, archive_name.c_str()));
+      Warn(context, FormatText("Skip '%s': its bytes at offset %u are those of an earlier member of '%s'", name.c_str(),
+                               record->offset, archive_name.c_str()));
       continue;
     }
     std::optional<std::vector<uint8_t>> data = TryAllocate(record->size);

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "base/messages.h"
 #include "gamedata/entry_name.h"
 #include "gamedata/file_scan.h"
 #include "platform/files.h"
-#include "platform/messages.h"
 
 namespace keldor {
 
@@ -17,10 +17,9 @@ void ReadPlainFile(ReaderContext& context, std::string_view path) {
 
 void ReadFileSet(ReaderContext& context, std::string_view pattern) {
   const std::string folder(FolderPartOf(pattern));
-  for (std::optional<std::string> name = FileScanFirst(pattern); name; name = FileScanNext()) {
-    ReadPlainFile(context, folder + *name);
-  }
-  WarnIfScanFailed(context.console);
+  FileScan scan(pattern);
+  while (std::optional<std::string> name = scan.Next()) ReadPlainFile(context, folder + *name);
+  scan.WarnIfFailed(context.console);
 }
 
 }  // namespace keldor

@@ -1,22 +1,10 @@
 #include "gamedata/reader_context.h"
 
-#include <new>
-
+#include "base/messages.h"
 #include "gamedata/entry_name.h"
 #include "platform/files.h"
-#include "platform/messages.h"
 
 namespace keldor {
-
-std::optional<std::vector<uint8_t>> TryAllocate(size_t size) {
-  try {
-    return std::vector<uint8_t>(size);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  } catch (const std::length_error&) {
-    return std::nullopt;
-  }
-}
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(ReaderContext& context, std::string_view path) {
   std::optional<InputFile> file = OpenInputFile(path);

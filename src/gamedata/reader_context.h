@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/allocation.h"
 #include "gamedata/problem_sink.h"
 #include "package/entry_sink.h"
 #include "platform/console.h"
@@ -19,9 +20,6 @@ struct ReaderContext {
   EntrySink& package;
   ProblemSink* problems = nullptr;
 };
-
-// A buffer of the size, or none when the memory cannot be had.
-std::optional<std::vector<uint8_t>> TryAllocate(size_t size);
 
 // The whole file, read with one allocation of its size; none when it cannot
 // be opened (silently on the console; reported as a problem) or its memory

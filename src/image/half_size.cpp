@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "gamedata/reader_context.h"
+#include "base/allocation.h"
+#include "base/byte_reader.h"
+#include "base/messages.h"
 #include "image/pdt_decoder.h"
-#include "platform/byte_reader.h"
-#include "platform/messages.h"
 
 namespace keldor {
 

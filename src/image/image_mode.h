@@ -14,7 +14,7 @@ enum class ImageMode {
 };
 
 struct PictureModeNames {
-  std::string GRDAT;                  // upper-cased when the settings are read
+  std::string GRDAT;                   // upper-cased when the settings are read
   std::array<std::string, 16> COLKEY;  // as written in the settings
 };
 

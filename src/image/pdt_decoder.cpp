@@ -5,14 +5,14 @@
 #include <cstring>
 #include <string_view>
 
-#include "gamedata/reader_context.h"
-#include "platform/byte_reader.h"
+#include "base/allocation.h"
+#include "base/byte_reader.h"
+#include "package/stored_picture.h"
 
 namespace keldor {
 
 namespace {
 
-constexpr std::string_view kPdtMagic("PDT1", 4);
 // The 24-bit form is told by "PDT10" together with its terminating zero.
 constexpr std::string_view kPdt24BitMagic("PDT10", 6);
 

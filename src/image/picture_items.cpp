@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii_case.h"
+#include "base/messages.h"
 #include "gamedata/file_scan.h"
 #include "gamedata/pacl_archive.h"
 #include "image/half_size.h"
-#include "package/upper_ascii.h"
 #include "platform/files.h"
-#include "platform/messages.h"
 
 namespace keldor {
 
@@ -30,7 +30,7 @@ void ConvertAndStore(ReaderContext& context, const std::string& upper_name, std:
       context.console.Write(messages::kCouldNotAllocate);
     } else if (reduced.error() == PictureError::kSizeBeyondItsBytes) {
       Warn(context, FormatText("Skip '%s': its PDT header claims more pixels than its %zu bytes can hold",
-                                       upper_name.c_str(), file_size));
+                               upper_name.c_str(), file_size));
     } else {
       // Stored as it is, the handheld would take these bytes for a picture.
       Warn(context, FormatText("Skip '%s': not a PDT picture", upper_name.c_str()));
@@ -44,14 +44,14 @@ void ConvertAndStore(ReaderContext& context, const std::string& upper_name, std:
 
 void ReadPdtFolder(ReaderContext& context, std::string_view folder_path, const PictureModeNames& names) {
   const std::string folder(folder_path);
-  for (std::optional<std::string> name = FileScanFirst(folder + std::string(kPdtPattern)); name;
-       name = FileScanNext()) {
+  FileScan scan(folder + std::string(kPdtPattern));
+  while (std::optional<std::string> name = scan.Next()) {
     std::optional<std::vector<uint8_t>> contents = ReadWholeFile(context, folder + *name);
     if (!contents) continue;
     UpperAscii(*name);
     ConvertAndStore(context, *name, std::move(*contents), names);
   }
-  WarnIfScanFailed(context.console);
+  scan.WarnIfFailed(context.console);
 }
 
 void ReadPdtArchive(ReaderContext& context, std::string_view path, const PictureModeNames& names) {

@@ -2,9 +2,10 @@
 
 #include <array>
 
-#include "package/upper_ascii.h"
+#include "base/ascii_case.h"
+#include "base/file_names.h"
+#include "base/shift_jis.h"
 #include "platform/console.h"
-#include "platform/text.h"
 
 namespace keldor {
 
@@ -12,10 +13,7 @@ namespace {
 
 constexpr char kReplacement = '_';
 
-bool IsUnsafeByte(unsigned char byte) {
-  if (byte < 0x20 || byte == 0x7F) return true;
-  return std::string_view("/\\:*?\"<>|").find(static_cast<char>(byte)) != std::string_view::npos;
-}
+bool IsUnsafeByte(unsigned char byte) { return LeavesTheFolder(byte) || IsRefusedByWindows(byte); }
 
 // Windows opens a device for these names, whatever the extension.
 bool IsDeviceName(const std::string& name) {

@@ -50,17 +50,17 @@ std::optional<PackageFile> OpenForCommand(const std::string& package_path, Comma
   auto path = AbsoluteFilePath(package_path);
   if (!path) {
     output.err.Write("keldor: package " + Quoted(package_path) + " does not exist or is not a file\n");
-    status = kCommandUsage;
+    status = kExitUsage;
     return std::nullopt;
   }
-  PackageFile::OpenResult opened = PackageFile::Open(*path);
-  if (!opened.package) {
-    output.err.Write("keldor: " + Quoted(package_path) + " is no readable package: " + opened.error + "\n");
-    status = kCommandFailed;
+  Result<PackageFile> opened = PackageFile::Open(*path);
+  if (!opened) {
+    output.err.Write("keldor: " + Quoted(package_path) + " is no readable package: " + opened.error() + "\n");
+    status = kExitFailure;
     return std::nullopt;
   }
-  status = kCommandOk;
-  return std::move(opened.package);
+  status = kExitOk;
+  return std::move(*opened);
 }
 
 std::string EntryKind(const UnpackedBody& body) {
@@ -126,10 +126,10 @@ bool LayoutAccepted(const PackageIndex& index, bool force, const std::string& pa
 }  // namespace
 
 int ListPackageCommand(const std::string& package_path, CommandOutput output, bool force) {
-  int status = kCommandOk;
+  int status = kExitOk;
   auto package = OpenForCommand(package_path, output, status);
   if (!package) return status;
-  if (!LayoutAccepted(package->index(), force, package_path, output)) return kCommandFailed;
+  if (!LayoutAccepted(package->index(), force, package_path, output)) return kExitFailure;
   const PackageIndex& index = package->index();
   WriteHeader(index, package_path, output.out);
 
@@ -156,40 +156,40 @@ int ListPackageCommand(const std::string& package_path, CommandOutput output, bo
   if (unreadable > 0) {
     output.err.Write(FormatText("keldor: %zu %s cannot be unpacked; 'keldor verify' tells why\n", unreadable,
                                 unreadable == 1 ? "entry" : "entries"));
-    return kCommandFailed;
+    return kExitFailure;
   }
-  return kCommandOk;
+  return kExitOk;
 }
 
 int VerifyPackageCommand(const std::string& package_path, CommandOutput output, bool deep) {
   auto path = AbsoluteFilePath(package_path);
   if (!path) {
     output.err.Write("keldor: package " + Quoted(package_path) + " does not exist or is not a file\n");
-    return kCommandUsage;
+    return kExitUsage;
   }
   output.out.Write("Verifying " + Quoted(package_path) + "\n");
-  PackageFile::OpenResult opened = PackageFile::Open(*path);
-  if (!opened.package) {
-    output.out.Write("  " + opened.error + "\n");
+  Result<PackageFile> opened = PackageFile::Open(*path);
+  if (!opened) {
+    output.out.Write("  " + opened.error() + "\n");
     output.out.Write("FAILED: the header or the index cannot be read\n");
-    return kCommandFailed;
+    return kExitFailure;
   }
-  std::vector<std::string> problems = VerifyPackage(*opened.package, deep);
+  std::vector<std::string> problems = VerifyPackage(*opened, deep);
   for (const std::string& problem : problems) output.out.Write("  " + NativeName(problem) + "\n");
-  const size_t count = opened.package->index().entries.size();
+  const size_t count = opened->index().entries.size();
   if (problems.empty() && deep) {
     output.out.Write(FormatText(
         "OK: %zu entries; header, index order, body layout, unpacked sizes and LZO1X-999 bodies are sound\n", count));
-    return kCommandOk;
+    return kExitOk;
   }
   if (problems.empty()) {
     output.out.Write(
         FormatText("OK: %zu entries; header, index order, body layout and unpacked sizes are sound\n", count));
-    return kCommandOk;
+    return kExitOk;
   }
   output.out.Write(FormatText("FAILED: %zu %s in a package of %zu entries\n", problems.size(),
                               problems.size() == 1 ? "problem" : "problems", count));
-  return kCommandFailed;
+  return kExitFailure;
 }
 
 namespace {
@@ -241,17 +241,17 @@ bool ReportNotWritten(WriteOutcome outcome, const std::string& path, size_t size
 int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
   if (request.png && !PngExportAvailable()) {
     output.err.Write("keldor: this build has no PNG support (built with KELDOR_PNG=OFF); extract without --png\n");
-    return kCommandUsage;
+    return kExitUsage;
   }
-  int status = kCommandOk;
+  int status = kExitOk;
   auto package = OpenForCommand(request.package_path, output, status);
   if (!package) return status;
-  if (!LayoutAccepted(package->index(), request.force, request.package_path, output)) return kCommandFailed;
+  if (!LayoutAccepted(package->index(), request.force, request.package_path, output)) return kExitFailure;
   auto absolute_folder = AbsoluteFolderPath(request.folder);
   if (!absolute_folder && CreateFolders(request.folder)) absolute_folder = AbsoluteFolderPath(request.folder);
   if (!absolute_folder) {
     output.err.Write("keldor: folder " + Quoted(request.folder) + " cannot be created\n");
-    return kCommandUsage;
+    return kExitUsage;
   }
   const std::string folder = *absolute_folder;
   const PackageIndex& index = package->index();
@@ -270,7 +270,7 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     UnpackedBody body = package->Unpack(entry);
     if (body.status != UnpackStatus::kOk) {
       output.err.Write(FormatText("  Skip entry %zu '%s': ", i, shown.c_str()) + NativeName(body.problem) + "\n");
-      status = kCommandFailed;
+      status = kExitFailure;
       continue;
     }
     std::optional<ReducedPicture> picture;
@@ -280,12 +280,12 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     if (data_written + body.data.size() > data_budget) {
       output.err.Write("keldor: stopped: the entries would come to more than the " + GroupDigits(data_budget) +
                        " bytes of the index's unpacked sizes; the files written so far stay\n");
-      status = kCommandFailed;
+      status = kExitFailure;
       break;
     }
     WriteOutcome outcome = WriteExtractedFile(folder, file_name, body.data, request.force);
     if (outcome != WriteOutcome::kWritten) {
-      status = kCommandFailed;
+      status = kExitFailure;
       if (ReportNotWritten(outcome, folder + file_name, body.data.size(), output)) break;
       continue;
     }
@@ -294,16 +294,16 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     output.out.Write("  Write " + Quoted(file_name) + (file_name == shown ? "" : " (entry " + Quoted(shown) + ")") +
                      "\n");
     if (!picture) continue;
-    PngResult png = EncodePng(*picture);
-    if (!png.file) {
-      output.out.Write("  No PNG for " + Quoted(file_name) + ": " + png.error + "\n");
+    Result<std::vector<uint8_t>> png = EncodePng(*picture);
+    if (!png) {
+      output.out.Write("  No PNG for " + Quoted(file_name) + ": " + png.error() + "\n");
       continue;
     }
     const std::string png_name = file_name + ".png";
-    outcome = WriteExtractedFile(folder, png_name, *png.file, request.force);
+    outcome = WriteExtractedFile(folder, png_name, *png, request.force);
     if (outcome != WriteOutcome::kWritten) {
-      status = kCommandFailed;
-      if (ReportNotWritten(outcome, folder + png_name, png.file->size(), output)) break;
+      status = kExitFailure;
+      if (ReportNotWritten(outcome, folder + png_name, png->size(), output)) break;
       continue;
     }
     ++pngs;

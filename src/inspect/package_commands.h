@@ -1,18 +1,15 @@
 // The commands that look inside a package: list, verify, extract.
 //
 // All three open the package without trusting it: a damaged or truncated
-// file gives a clear message and the status kCommandFailed, never a crash.
+// file gives a clear message and the status kExitFailure, never a crash.
 #pragma once
 
 #include <string>
 
+#include "base/exit_codes.h"
 #include "platform/console.h"
 
 namespace keldor {
-
-inline constexpr int kCommandOk = 0;
-inline constexpr int kCommandFailed = 1;  // the package is damaged, or a file could not be written
-inline constexpr int kCommandUsage = 2;   // the arguments cannot be used
 
 // Where the commands write. Text arrives in the platform's own form (entry
 // names already passed through NativeName), so these consoles must not
@@ -29,7 +26,7 @@ struct CommandOutput {
 int ListPackageCommand(const std::string& package_path, CommandOutput output, bool force = false);
 
 // Checks the package against the way the builder writes it: one line per
-// problem, then a summary. kCommandOk only when there is no problem. Deep
+// problem, then a summary. kExitOk only when there is no problem. Deep
 // also compresses every entry again and compares the bodies.
 int VerifyPackageCommand(const std::string& package_path, CommandOutput output, bool deep = false);
 

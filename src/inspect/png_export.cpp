@@ -26,18 +26,15 @@ std::vector<uint8_t> WidenPicture(const ReducedPicture& picture) {
 
 #if KELDOR_PNG
 
-PngResult EncodePng(const ReducedPicture& picture) {
-  PngResult result;
+Result<std::vector<uint8_t>> EncodePng(const ReducedPicture& picture) {
   if (picture.width == 0 || picture.height == 0) {
-    result.error = "the picture has no pixels";
-    return result;
+    return Failure{"the picture has no pixels"};
   }
   std::vector<uint8_t> pixels;
   try {
     pixels = WidenPicture(picture);
   } catch (const std::bad_alloc&) {
-    result.error = "not enough memory";
-    return result;
+    return Failure{"not enough memory"};
   }
 
   // The simplified API reports errors in the image record instead of
@@ -49,24 +46,23 @@ PngResult EncodePng(const ReducedPicture& picture) {
   image.format = picture.has_mask ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
   png_alloc_size_t size = 0;
   if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr)) {
-    result.error = image.message;
+    Failure failure{image.message};
     png_image_free(&image);
-    return result;
+    return failure;
   }
   std::vector<uint8_t> file(size);
   if (!png_image_write_to_memory(&image, file.data(), &size, 0, pixels.data(), 0, nullptr)) {
-    result.error = image.message;
+    Failure failure{image.message};
     png_image_free(&image);
-    return result;
+    return failure;
   }
   file.resize(size);
-  result.file = std::move(file);
-  return result;
+  return file;
 }
 
 #else
 
-PngResult EncodePng(const ReducedPicture&) { return PngResult{std::nullopt, "this build has no PNG support"}; }
+Result<std::vector<uint8_t>> EncodePng(const ReducedPicture&) { return Failure{"this build has no PNG support"}; }
 
 #endif
 

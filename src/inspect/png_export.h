@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "inspect/reduced_picture.h"
 
 namespace keldor {
@@ -18,12 +19,8 @@ bool PngExportAvailable();
 // mask as alpha.
 std::vector<uint8_t> WidenPicture(const ReducedPicture& picture);
 
-struct PngResult {
-  std::optional<std::vector<uint8_t>> file;  // the whole PNG file
-  std::string error;
-};
-
-// Encodes the picture; a picture without pixels has no PNG form.
-PngResult EncodePng(const ReducedPicture& picture);
+// Encodes the picture into a whole PNG file; a picture without pixels has no
+// PNG form.
+Result<std::vector<uint8_t>> EncodePng(const ReducedPicture& picture);
 
 }  // namespace keldor

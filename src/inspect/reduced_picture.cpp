@@ -1,6 +1,6 @@
 #include "inspect/reduced_picture.h"
 
-#include "platform/byte_reader.h"
+#include "base/byte_reader.h"
 
 namespace keldor {
 
@@ -11,7 +11,7 @@ uint16_t ReducedPicture::PixelAt(size_t x, size_t y) const {
 
 std::optional<ReducedPicture> ParseReducedPicture(std::span<const uint8_t> data) {
   ByteReader reader(data);
-  if (data.size() < kReducedHeaderSize || !reader.HasBytesAt(0, std::string_view("PDT1"))) return std::nullopt;
+  if (data.size() < kReducedHeaderSize || !reader.HasBytesAt(0, kPdtMagic)) return std::nullopt;
   ReducedPicture picture;
   picture.full_width = *reader.U32At(kReducedWidthOffset);
   picture.full_height = *reader.U32At(kReducedHeightOffset);

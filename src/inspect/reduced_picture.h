@@ -1,28 +1,14 @@
-// Recognising a picture among a package's entries.
-//
-// A picture is stored as a ReducedImage: the PDT file's 32-byte header, then
-// the pixels at half width and half height as RGB565 words, then, when the
-// mask flag is set, the mask at the same size, one byte per pixel.
-//
-//   0    the PDT header copy: "PDT1" at 0, full width w (u32) at 12, full
-//        height h (u32) at 16, mask flag (u32, non-zero = mask) at 28
-//   32   W x H pixels, W = w >> 1, H = h >> 1, row by row, u16 RGB565 each
-//   32 + 2WH   W x H mask bytes, only with the mask flag
-//
-// Nothing marks an entry as a picture, so an entry counts as one when it
-// begins with "PDT1" and its length is exactly what w, h and the flag say.
+// Recognising a picture among a package's entries, in the form
+// package/stored_picture.h describes.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 
-namespace keldor {
+#include "package/stored_picture.h"
 
-inline constexpr size_t kReducedHeaderSize = 32;
-inline constexpr size_t kReducedWidthOffset = 12;
-inline constexpr size_t kReducedHeightOffset = 16;
-inline constexpr size_t kReducedMaskFlagOffset = 28;
+namespace keldor {
 
 struct ReducedPicture {
   uint32_t full_width = 0;   // w, as the PDT file has it

@@ -8,7 +8,7 @@
 #include <new>
 #include <thread>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 
 namespace keldor {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "package/upper_ascii.h"
-#include "platform/byte_reader.h"
+#include "base/ascii_case.h"
+#include "base/byte_reader.h"
 #include "platform/console.h"
 
 namespace keldor {
@@ -42,7 +42,7 @@ std::array<uint8_t, kPackageHeaderSize> PackageHeader::Serialize() const {
   StoreU16(out, kHeaderEntryCountOffset, static_cast<uint16_t>(entry_count));
   StoreU16(out, kHeaderGrpbitsOffset, static_cast<uint16_t>(GRPBITS));
   StoreU16(out, kHeaderMskbitsOffset, static_cast<uint16_t>(MSKBITS));
-  std::copy(reserved.begin(), reserved.end(), out.begin() + 18);
+  std::copy(reserved.begin(), reserved.end(), out.begin() + kHeaderReservedOffset);
   std::copy(TITLESTR.begin(), TITLESTR.end(), out.begin() + kHeaderTitleOffset);
   return out;
 }
@@ -92,7 +92,7 @@ std::optional<PackageEntry> PackageEntry::Parse(std::span<const uint8_t> bytes) 
 }
 
 std::string VersionLine(const PackageHeader& header) {
-  std::string runver = header.RUNVERS >= 1600 && header.RUNVERS <= 1714
+  std::string runver = IsValidRunvers(header.RUNVERS)
                            ? FormatText("32%02d%c", header.RUNVERS / 100, static_cast<char>(header.RUNVERS % 100 + 64))
                            : FormatText("(%d)", header.RUNVERS);
   return FormatText("RunVer:%s  CmpVer:%2d  GrpBit:%2d  MskBit:%2d", runver.c_str(), header.CmpVer, header.GRPBITS,

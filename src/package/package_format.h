@@ -33,6 +33,14 @@ inline constexpr int16_t kCmpVer = 2;
 inline constexpr uint32_t kEntryTag = 2;
 inline constexpr std::string_view kPackageMagic{"KELDOR\0\0", 8};
 
+// The header values the handheld accepts: the engine revisions 1600 to 1714,
+// 8 or 16 bits a picture pixel, 1, 2, 4 or 8 bits a mask pixel.
+inline constexpr int16_t kLowestRunvers = 1600;
+inline constexpr int16_t kHighestRunvers = 1714;
+constexpr bool IsValidRunvers(int16_t runvers) { return runvers >= kLowestRunvers && runvers <= kHighestRunvers; }
+constexpr bool IsValidGrpbits(int16_t grpbits) { return grpbits == 8 || grpbits == 16; }
+constexpr bool IsValidMskbits(int16_t mskbits) { return mskbits == 1 || mskbits == 2 || mskbits == 4 || mskbits == 8; }
+
 // The name as the index holds it: up to its first NUL, at most 15 bytes,
 // ASCII letters upper-cased.
 std::string StoredEntryName(std::string_view name);
@@ -42,6 +50,7 @@ inline constexpr size_t kHeaderCmpVerOffset = 10;
 inline constexpr size_t kHeaderEntryCountOffset = 12;
 inline constexpr size_t kHeaderGrpbitsOffset = 14;
 inline constexpr size_t kHeaderMskbitsOffset = 16;
+inline constexpr size_t kHeaderReservedOffset = 18;
 inline constexpr size_t kHeaderTitleOffset = 32;
 
 inline constexpr size_t kEntryOffsetOffset = 16;

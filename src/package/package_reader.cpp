@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "platform/byte_reader.h"
+#include "base/byte_reader.h"
 #include "platform/console.h"
 
 namespace keldor {
@@ -25,46 +25,39 @@ unsigned long long Ull(uint64_t value) { return static_cast<unsigned long long>(
 
 }  // namespace
 
-PackageIndexResult ParsePackageIndex(std::span<const uint8_t> head, uint64_t file_size) {
-  PackageIndexResult result;
+Result<PackageIndex> ParsePackageIndex(std::span<const uint8_t> head, uint64_t file_size) {
   if (file_size < kPackageHeaderSize || head.size() < kPackageHeaderSize) {
-    result.error = FormatText("the file is %llu bytes long, too short for the %zu-byte package header", Ull(file_size),
-                              kPackageHeaderSize);
-    return result;
+    return Failure{FormatText("the file is %llu bytes long, too short for the %zu-byte package header", Ull(file_size),
+                              kPackageHeaderSize)};
   }
   ByteReader reader(head);
   if (!reader.HasBytesAt(0, kPackageMagic)) {
-    result.error = "the file does not begin with the package magic \"KELDOR\"";
-    return result;
+    return Failure{"the file does not begin with the package magic \"KELDOR\""};
   }
   PackageIndex index;
   index.header = *PackageHeader::Parse(head);
   index.file_size = file_size;
   if (index.header.entry_count < 0) {
-    result.error = FormatText("the header's entry count %d is negative", index.header.entry_count);
-    return result;
+    return Failure{FormatText("the header's entry count %d is negative", index.header.entry_count)};
   }
   const size_t count = static_cast<size_t>(index.header.entry_count);
   const uint64_t index_end = kPackageHeaderSize + uint64_t{kPackageEntrySize} * count;
   if (index_end > file_size) {
-    result.error = FormatText(
-        "the header announces %zu entries, whose index ends at byte %llu, past the end of the "
-        "file (%llu bytes)",
-        count, Ull(index_end), Ull(file_size));
-    return result;
+    return Failure{
+        FormatText("the header announces %zu entries, whose index ends at byte %llu, past the end of the "
+                   "file (%llu bytes)",
+                   count, Ull(index_end), Ull(file_size))};
   }
-  if (!reader.Seek(kPackageHeaderSize)) return result;
+  if (!reader.Seek(kPackageHeaderSize)) return Failure{};
   index.entries.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     auto record = reader.Bytes(kPackageEntrySize);
     if (!record) {
-      result.error = "the index could not be read whole";
-      return result;
+      return Failure{"the index could not be read whole"};
     }
     index.entries.push_back(*PackageEntry::Parse(*record));
   }
-  result.index = std::move(index);
-  return result;
+  return index;
 }
 
 UnpackedBody UnpackBody(std::span<const uint8_t> body, uint32_t unpacked_size) {
@@ -107,18 +100,15 @@ UnpackedBody UnpackBody(std::span<const uint8_t> body, uint32_t unpacked_size) {
   return result;
 }
 
-PackageFile::OpenResult PackageFile::Open(const std::string& native_path) {
-  OpenResult result;
+Result<PackageFile> PackageFile::Open(const std::string& native_path) {
   auto file = OpenNativeInputFile(native_path);
   if (!file) {
-    result.error = "cannot be opened";
-    return result;
+    return Failure{"cannot be opened"};
   }
   const uint64_t file_size = file->size();
   std::vector<uint8_t> head(kPackageHeaderSize);
   if (file_size < kPackageHeaderSize || file->ReadAt(0, head) != head.size()) {
-    result.error = ParsePackageIndex({}, file_size).error;
-    return result;
+    return Failure{ParsePackageIndex({}, file_size).error()};
   }
   // The index is read only once its size is known to fit in the file.
   const auto count = PackageHeader::Parse(head)->entry_count;
@@ -127,17 +117,12 @@ PackageFile::OpenResult PackageFile::Open(const std::string& native_path) {
     head.resize(static_cast<size_t>(index_end));
     std::span<uint8_t> records(head.data() + kPackageHeaderSize, head.size() - kPackageHeaderSize);
     if (file->ReadAt(kPackageHeaderSize, records) != records.size()) {
-      result.error = "the index cannot be read";
-      return result;
+      return Failure{"the index cannot be read"};
     }
   }
-  PackageIndexResult parsed = ParsePackageIndex(head, file_size);
-  if (!parsed.index) {
-    result.error = parsed.error;
-    return result;
-  }
-  result.package = PackageFile(std::move(*file), std::move(*parsed.index));
-  return result;
+  Result<PackageIndex> parsed = ParsePackageIndex(head, file_size);
+  if (!parsed) return Failure{parsed.error()};
+  return PackageFile(std::move(*file), std::move(*parsed));
 }
 
 bool PackageFile::BodyInsideFile(const PackageEntry& entry) const {

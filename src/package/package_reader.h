@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "package/package_format.h"
 #include "platform/files.h"
 
@@ -28,17 +29,12 @@ struct PackageIndex {
   uint64_t bodies_start() const { return kPackageHeaderSize + kPackageEntrySize * entries.size(); }
 };
 
-// Either an index or the reason there is none, in words for the user.
-struct PackageIndexResult {
-  std::optional<PackageIndex> index;
-  std::string error;
-};
-
 // Parses header and index from the first bytes of a package (the whole file
 // or at least its first 64 + 32 x count bytes) whose full length is
 // file_size. Fails on a short file, a wrong magic, a negative count and an
 // index that does not fit in the file.
-PackageIndexResult ParsePackageIndex(std::span<const uint8_t> head, uint64_t file_size);
+// The index, or the reason there is none, in words for the user.
+Result<PackageIndex> ParsePackageIndex(std::span<const uint8_t> head, uint64_t file_size);
 
 enum class UnpackStatus {
   kOk,
@@ -62,8 +58,7 @@ UnpackedBody UnpackBody(std::span<const uint8_t> body, uint32_t unpacked_size);
 class PackageFile {
  public:
   // Opens and parses by a native path; the error names the problem.
-  struct OpenResult;
-  static OpenResult Open(const std::string& native_path);
+  static Result<PackageFile> Open(const std::string& native_path);
 
   const PackageIndex& index() const { return index_; }
 
@@ -82,11 +77,6 @@ class PackageFile {
 
   InputFile file_;
   PackageIndex index_;
-};
-
-struct PackageFile::OpenResult {
-  std::optional<PackageFile> package;
-  std::string error;
 };
 
 }  // namespace keldor

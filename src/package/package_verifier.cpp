@@ -6,17 +6,14 @@
 #include <deque>
 #include <thread>
 
+#include "base/ascii_case.h"
+#include "base/shift_jis.h"
 #include "package/compression_pipeline.h"
 #include "platform/console.h"
-#include "platform/text.h"
 
 namespace keldor {
 
 namespace {
-
-constexpr int16_t kLowestRunvers = 1600;
-constexpr int16_t kHighestRunvers = 1714;
-constexpr size_t kReservedOffset = 18;
 
 bool IsHalfWidthKatakana(uint8_t byte) { return byte >= 0xA1 && byte <= 0xDF; }
 
@@ -52,19 +49,19 @@ std::string DisplayEntryName(const PackageEntry& entry) {
 
 std::vector<std::string> CheckPackageHeader(const PackageHeader& header) {
   std::vector<std::string> problems;
-  if (header.RUNVERS < kLowestRunvers || header.RUNVERS > kHighestRunvers) {
+  if (!IsValidRunvers(header.RUNVERS)) {
     problems.push_back(FormatText("header: RUNVERS %d is outside 1600 to 1714", header.RUNVERS));
   }
   if (header.CmpVer != kCmpVer) problems.push_back(FormatText("header: CmpVer is %d, not 2", header.CmpVer));
-  if (header.GRPBITS != 8 && header.GRPBITS != 16) {
+  if (!IsValidGrpbits(header.GRPBITS)) {
     problems.push_back(FormatText("header: GRPBITS %d is neither 8 nor 16", header.GRPBITS));
   }
-  if (header.MSKBITS != 1 && header.MSKBITS != 2 && header.MSKBITS != 4 && header.MSKBITS != 8) {
+  if (!IsValidMskbits(header.MSKBITS)) {
     problems.push_back(FormatText("header: MSKBITS %d is none of 1, 2, 4, 8", header.MSKBITS));
   }
   if (std::any_of(header.reserved.begin(), header.reserved.end(), [](uint8_t b) { return b != 0; })) {
-    problems.push_back(FormatText("header: the reserved bytes %zu to %zu are not all zero", kReservedOffset,
-                                  kReservedOffset + header.reserved.size() - 1));
+    problems.push_back(FormatText("header: the reserved bytes %zu to %zu are not all zero", kHeaderReservedOffset,
+                                  kHeaderReservedOffset + header.reserved.size() - 1));
   }
   if (header.TITLESTR[0] == 0) {
     problems.push_back("header: TITLESTR is empty");
@@ -85,7 +82,7 @@ std::vector<std::string> CheckIndexRecords(const PackageIndex& index) {
       problems.push_back(EntryLabel(index, i) + ": the name is not a text of at most 15 bytes followed by zeros");
     }
     std::string name = entry.name_text();
-    if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    if (std::any_of(name.begin(), name.end(), IsLowerAscii)) {
       problems.push_back(EntryLabel(index, i) + ": the name has lower-case letters");
     }
   }

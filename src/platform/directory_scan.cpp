@@ -1,10 +1,10 @@
 #include "platform/directory_scan.h"
 
+#include "base/ascii_case.h"
+
 namespace keldor {
 
 namespace {
-
-char UpperAsciiChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool Match(std::string_view pattern, std::string_view name) {
   // Iterative matcher with one backtrack point for the last "*" seen.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/ascii_case.h"
 #include "platform/profile.h"
 
 namespace keldor {
@@ -29,13 +30,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 std::string_view Unquote(std::string_view value) {
@@ -74,7 +68,7 @@ std::optional<std::string_view> FindValue(std::string_view text, std::string_vie
     std::string_view line = Trim(TakeLine(text));
     if (auto name = SectionName(line)) {
       if (in_section) return std::nullopt;  // the first section of that name has ended
-      in_section = !seen_section && EqualIgnoringCase(*name, section);
+      in_section = !seen_section && EqualsIgnoringAsciiCase(*name, section);
       seen_section = seen_section || in_section;
       continue;
     }
@@ -82,7 +76,7 @@ std::optional<std::string_view> FindValue(std::string_view text, std::string_vie
 
     size_t equals = line.find('=');
     std::string_view name = Trim(line.substr(0, equals));
-    if (!EqualIgnoringCase(name, key)) continue;
+    if (!EqualsIgnoringAsciiCase(name, key)) continue;
     if (equals == std::string_view::npos) return std::string_view();
     return Trim(line.substr(equals + 1));
   }

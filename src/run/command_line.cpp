@@ -3,14 +3,16 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "base/exit_codes.h"
+#include "base/messages.h"
 #include "inspect/package_commands.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/messages.h"
 #include "platform/user_interface.h"
 #include "run/conversion_run.h"
 #include "run/init_command.h"
@@ -19,9 +21,6 @@
 namespace keldor {
 
 namespace {
-
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 
 // Choices the arguments made already; the others (and the key wait) are
 // asked of the system's own interface.
@@ -78,7 +77,7 @@ int ReportWritten(const ConvertArguments& args, const RunSummary& summary, Conso
                             static_cast<unsigned long long>(package ? package->size() : 0), summary.problems,
                             summary.problems == 1 ? "problem" : "problems"));
   }
-  if (!args.strict || summary.problems == 0) return 0;
+  if (!args.strict || summary.problems == 0) return kExitOk;
   errors.Write("keldor: --strict: problems were found, so the run fails; the package was still written\n");
   return kExitFailure;
 }
@@ -125,7 +124,7 @@ int RunConvert(const ConvertArguments& args) {
   }
   int status = kExitFailure;
   if (result == RunResult::kPackageWritten) {
-    status = args.dry_run ? (summary.problems == 0 ? 0 : kExitFailure) : ReportWritten(args, summary, *errors);
+    status = args.dry_run ? (summary.problems == 0 ? kExitOk : kExitFailure) : ReportWritten(args, summary, *errors);
   }
   if (args.wait) WaitForKey(*console, answers);
   return status;
@@ -156,12 +155,12 @@ int RunHelp(CLI::App& app, const std::string& command) {
   if (command.empty()) {
     // app.help() would show the help of the command parsed, `help` itself.
     std::fputs(app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal).c_str(), stdout);
-    return 0;
+    return kExitOk;
   }
   for (CLI::App* sub : app.get_subcommands({})) {
     if (sub->get_name() == command) {
       std::fputs(sub->help(app.get_name()).c_str(), stdout);
-      return 0;
+      return kExitOk;
     }
   }
   WriteError("keldor: no command '" + command + "'; 'keldor help' lists them\n");
@@ -169,6 +168,24 @@ int RunHelp(CLI::App& app, const std::string& command) {
 }
 
 }  // namespace
+
+int RunReportingInternalErrors(const std::function<int()>& body, std::FILE* errors) {
+  // Written in pieces: the message must not need memory when memory ran out.
+  const char* what = "unknown exception";
+  try {
+    return body();
+  } catch (const std::exception& error) {
+    what = error.what();
+    std::fputs("keldor: internal error: ", errors);
+    std::fputs(what, errors);
+  } catch (...) {
+    std::fputs("keldor: internal error: ", errors);
+    std::fputs(what, errors);
+  }
+  std::fputs("\n", errors);
+  std::fflush(errors);
+  return kExitInternalError;
+}
 
 int RunCommandLine(int argc, char** argv) {
   CLI::App app{
@@ -190,7 +207,8 @@ int RunCommandLine(int argc, char** argv) {
   init->add_option("-o,--output", init_request.output, "settings file to write (default: GAME_DIR's name + .kcf here)")
       ->option_text("SETTINGS.kcf");
   init->add_flag("--force", init_request.force, "replace the settings file when it exists");
-  init->footer("Example:\n  keldor init build/sample/game -o game.kcf\n  then: keldor convert game.kcf build/sample/game");
+  init->footer(
+      "Example:\n  keldor init build/sample/game -o game.kcf\n  then: keldor convert game.kcf build/sample/game");
 
   // What a desktop gives a program: the files dropped on it.
   std::string preset_settings;
@@ -253,12 +271,11 @@ int RunCommandLine(int argc, char** argv) {
       "  keldor help extract\n"
       "Run 'keldor help COMMAND' (or 'keldor COMMAND --help') for a command's options; 'man keldor' for more.");
 
-
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     int code = app.exit(error);
-    return code == 0 ? 0 : kExitUsage;
+    return code == 0 ? kExitOk : kExitUsage;
   }
 
   if (help->parsed()) return RunHelp(app, help_command);

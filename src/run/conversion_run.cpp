@@ -1,9 +1,9 @@
 #include "run/conversion_run.h"
 
+#include "base/messages.h"
 #include "gamedata/reader_context.h"
 #include "package/package_builder.h"
 #include "platform/files.h"
-#include "platform/messages.h"
 #include "run/entry_tally.h"
 #include "run/kind_table.h"
 #include "run/problem_log.h"
@@ -45,12 +45,8 @@ std::string NothingYielded(const ConversionItem& item) {
 // Runs every item through its reader and returns how many were run.
 size_t ConvertItems(Console& console, const std::vector<KindRow>& kinds, const ConversionSettings& settings,
                     const std::string& game_folder, const RunSetup& setup, EntryTally& tally, ProblemLog& problems) {
-  for (size_t i = 0; i < kMaxItems; ++i) {
-    // The list ends at the first item whose kind is in no row: the entry
-    // after the last item has an empty kind.
-    const ConversionItem empty;
-    const ConversionItem& item = i < settings.items.size() ? settings.items[i] : empty;
-    std::string item_path = game_folder + item.file;
+  for (size_t i = 0; i < settings.items.size(); ++i) {
+    const ConversionItem& item = settings.items[i];
     const KindRow* row = nullptr;
     for (const KindRow& candidate : kinds) {
       if (candidate.kind == item.kind) {
@@ -58,6 +54,7 @@ size_t ConvertItems(Console& console, const std::vector<KindRow>& kinds, const C
         break;
       }
     }
+    // The list ends at the first item whose kind is in no row.
     if (row == nullptr) {
       if (!item.kind.empty()) {
         problems.SetPrefix(setup.dry_run ? "  Problem: " : "keldor: settings: ");
@@ -80,7 +77,7 @@ size_t ConvertItems(Console& console, const std::vector<KindRow>& kinds, const C
     }
     tally.StartItem();
     const size_t problems_before = problems.count();
-    row->read(item_path);
+    row->read(game_folder + item.file);
     // An empty item whose reader said why needs no second line.
     if (tally.item_entries() == 0 && problems.count() == problems_before) problems.Report(NothingYielded(item));
     if (setup.dry_run) {
@@ -90,7 +87,7 @@ size_t ConvertItems(Console& console, const std::vector<KindRow>& kinds, const C
       console.Write("\n");
     }
   }
-  return kMaxItems;
+  return settings.items.size();
 }
 
 void ShowDryRunSummary(Console& console, const RunSummary& made) {

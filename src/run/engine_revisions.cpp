@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/ascii_case.h"
 #include "platform/console.h"
 
 namespace keldor {
@@ -62,17 +63,6 @@ constexpr std::array<EngineProgram, 3> kEnginePrograms = {{
     {"AVG3217M.EXE", 310000, 1714, 1713},
     {"AVG3216D.EXE", 280000, 1613, 1604},
 }};
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 0x20);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 0x20);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 }  // namespace
 

@@ -1,21 +1,10 @@
 #include "run/entry_tally.h"
 
+#include "base/ascii_case.h"
+#include "base/shift_jis.h"
 #include "package/package_format.h"
-#include "package/upper_ascii.h"
-#include "platform/text.h"
 
 namespace keldor {
-
-namespace {
-
-// True when the first `kept` bytes end inside a double-byte character.
-bool CutsCharacter(std::string_view name, size_t kept) {
-  size_t i = 0;
-  while (i < kept) i += IsShiftJisLeadByte(static_cast<unsigned char>(name[i])) ? 2 : 1;
-  return i > kept;
-}
-
-}  // namespace
 
 EntryTally::EntryTally(EntrySink* target, ProblemSink& problems, Console* listing)
     : target_(target), problems_(problems), listing_(listing) {}

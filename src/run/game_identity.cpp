@@ -2,14 +2,15 @@
 
 #include <vector>
 
-#include "platform/text.h"
+#include "base/ascii_case.h"
+#include "base/file_names.h"
+#include "base/shift_jis.h"
 
 namespace keldor {
 
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
-constexpr std::string_view kFolderNameRefuses = "\\/:*?\"<>|";
 
 std::string_view Trim(std::string_view text) {
   const size_t start = text.find_first_not_of(kBlanks);
@@ -21,16 +22,14 @@ std::string_view Trim(std::string_view text) {
 // bytes go, and blanks and dots at the ends go too (Windows drops them).
 std::string AsFolderName(std::string_view text) {
   std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = 0; i < text.size(); i += CharacterLength(text, i)) {
     const unsigned char byte = static_cast<unsigned char>(text[i]);
-    if (IsShiftJisLeadByte(byte) && i + 1 < text.size()) {
+    if (CharacterLength(text, i) == 2) {
       out.append(text.substr(i, 2));
-      ++i;
     } else if (byte < 0x20 || byte == 0x7F) {
       continue;
     } else {
-      out.push_back(
-          kFolderNameRefuses.find(static_cast<char>(byte)) != std::string_view::npos ? '_' : static_cast<char>(byte));
+      out.push_back(LeavesTheFolder(byte) || IsRefusedByWindows(byte) ? '_' : static_cast<char>(byte));
     }
   }
   const size_t end = out.find_last_not_of(" .");
@@ -42,7 +41,7 @@ std::string ShortAsciiName(std::string_view text) {
   std::string out;
   for (char c : text) {
     if (out.size() == kMaxFileStem) break;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    c = UpperAsciiChar(c);
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') out.push_back(c);
   }
   return out;
@@ -68,16 +67,6 @@ std::optional<std::string> GameIniValue(std::string_view ini_text, std::string_v
     return std::string(value);
   }
   return std::nullopt;
-}
-
-std::string CutOnCharacter(std::string_view text, size_t limit) {
-  size_t end = 0;
-  while (end < text.size()) {
-    const size_t width = IsShiftJisLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1;
-    if (end + width > limit) break;
-    end += width;
-  }
-  return std::string(text.substr(0, std::min(end, text.size())));
 }
 
 ChosenName ChooseTitle(const std::optional<std::string>& caption, std::string_view folder_name) {

@@ -15,9 +15,6 @@ inline constexpr size_t kMaxFileStem = 8;
 // with its quotes removed; none when no line sets the key.
 std::optional<std::string> GameIniValue(std::string_view ini_text, std::string_view key);
 
-// At most `limit` bytes of the text, never half a Shift-JIS character.
-std::string CutOnCharacter(std::string_view text, size_t limit);
-
 struct ChosenName {
   std::string value;
   std::string reason;  // English, for the user and the comment above the key

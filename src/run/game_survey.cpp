@@ -4,13 +4,13 @@
 #include <array>
 #include <optional>
 
+#include "base/ascii_case.h"
+#include "base/byte_reader.h"
 #include "gamedata/cgm_data.h"
 #include "gamedata/file_scan.h"
 #include "gamedata/pacl_archive.h"
 #include "image/pdt_decoder.h"
 #include "package/package_builder.h"
-#include "package/upper_ascii.h"
-#include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
 
@@ -85,8 +85,8 @@ void Recognise(const std::string& path, SurveyedFile& file) {
 
 void SurveyFolder(const std::string& game_folder, const std::string& relative, size_t depth, GameSurvey& survey) {
   SurveyedFolder folder{relative, {}};
-  // The scan is shared, so its names are taken whole before any file is opened.
-  for (std::optional<std::string> name = FileScanFirst(game_folder + relative + "*"); name; name = FileScanNext()) {
+  FileScan scan(game_folder + relative + "*");
+  while (std::optional<std::string> name = scan.Next()) {
     folder.files.push_back(SurveyedFile{std::move(*name), 0, FileRole::kData, {}});
   }
   for (SurveyedFile& file : folder.files) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "base/exit_codes.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "run/engine_revisions.h"
@@ -17,9 +18,6 @@ namespace keldor {
 
 namespace {
 
-constexpr int kInitWritten = 0;
-constexpr int kInitFailed = 1;
-constexpr int kInitUsage = 2;
 constexpr char kGameExeIni[] = "GAMEEXE.INI";
 
 // The last component of an absolute folder path that ends with a separator.
@@ -79,21 +77,21 @@ int RunInitCommand(const InitRequest& request, Console& out) {
   std::optional<std::string> game_folder = AbsoluteFolderPath(request.game_dir);
   if (!game_folder) {
     WriteError("keldor init: game folder '" + request.game_dir + "' does not exist or is not a folder\n");
-    return kInitUsage;
+    return kExitUsage;
   }
   std::optional<std::string> ini = ReadGameIni(*game_folder);
   if (!ini) {
     WriteError("keldor init: '" + *game_folder +
                "' holds no GAMEEXE.INI, so it is no installed AVG32 game; "
                "give the folder in which the game's GAMEEXE.INI lies\n");
-    return kInitFailed;
+    return kExitFailure;
   }
   const std::string folder_name = FolderName(*game_folder);
   const std::string output =
       request.output.empty() ? (folder_name.empty() ? "game" : folder_name) + ".kcf" : request.output;
   if (!request.force && OpenNativeInputFile(output)) {
     WriteError("keldor init: '" + output + "' exists already; give --force to replace it, or -o another name\n");
-    return kInitFailed;
+    return kExitFailure;
   }
 
   const GameSurvey survey = SurveyGameFolder(*game_folder);
@@ -114,10 +112,10 @@ int RunInitCommand(const InitRequest& request, Console& out) {
   if (!file || !file->Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size())) ||
       !file->Close()) {
     WriteError("keldor init: cannot write '" + output + "'\n");
-    return kInitFailed;
+    return kExitFailure;
   }
   out.Write("Wrote " + Cp932FormOf(AbsoluteFilePath(output).value_or(output)) + "\n");
-  return kInitWritten;
+  return kExitOk;
 }
 
 }  // namespace keldor

@@ -11,7 +11,7 @@
 
 namespace keldor {
 
-using ItemReader = std::function<void(std::string& item_path)>;
+using ItemReader = std::function<void(std::string_view item_path)>;
 
 struct KindRow {
   std::string_view kind;

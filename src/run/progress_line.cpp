@@ -91,5 +91,4 @@ void ProgressLine::WithLineErased(const std::function<void()>& write) {
   write();
 }
 
-
 }  // namespace keldor

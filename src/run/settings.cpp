@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "package/upper_ascii.h"
-#include "platform/text.h"
+#include "base/ascii_case.h"
+#include "base/file_names.h"
+#include "base/shift_jis.h"
+#include "package/package_builder.h"
 #include "run/settings_source.h"
 
 namespace keldor {
@@ -17,13 +19,6 @@ constexpr size_t kTextBuffer = 260;
 constexpr size_t kTitleBuffer = 32;
 constexpr size_t kKindBuffer = 5;
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  std::string upper_a(a), upper_b(b);
-  UpperAscii(upper_a);
-  UpperAscii(upper_b);
-  return upper_a == upper_b;
-}
-
 std::string NumberedKey(const char* stem, size_t index) { return FormatText("%s_%02zu", stem, index); }
 
 // Why IsSafeOutputName refused the name: the first byte that would leave the
@@ -32,17 +27,13 @@ std::string UnsafeNameReason(const char* key, std::string_view name) {
   if (name == "." || name == "..") {
     return FormatText("%s is '%s', which names no folder of its own", key, std::string(name).c_str());
   }
-  for (size_t i = 0; i < name.size(); ++i) {
-    const unsigned char byte = static_cast<unsigned char>(name[i]);
-    if (IsShiftJisLeadByte(byte) && i + 1 < name.size()) {
-      ++i;
-    } else if (byte == '\\' || byte == '/' || byte == ':') {
-      return FormatText("%s contains '%c', which would leave the output folder", key, byte);
-    } else if (byte < 0x20 || byte == 0x7F) {
-      return FormatText("%s contains the control byte 0x%02X", key, byte);
-    }
+  const size_t at = FirstFolderEscape(name);
+  if (at == std::string_view::npos) return FormatText("%s cannot be a file or folder name", key);
+  const unsigned char byte = static_cast<unsigned char>(name[at]);
+  if (byte == '\\' || byte == '/' || byte == ':') {
+    return FormatText("%s contains '%c', which would leave the output folder", key, byte);
   }
-  return FormatText("%s cannot be a file or folder name", key);
+  return FormatText("%s contains the control byte 0x%02X", key, byte);
 }
 
 std::string UnsafeItemPathReason(const std::string& key, std::string_view path) {
@@ -58,9 +49,7 @@ std::string UnsafeItemPathReason(const std::string& key, std::string_view path) 
 void NoteCutTitle(std::string_view full_title, SettingsDiagnosis& diagnosis) {
   const size_t kept = kTitleBuffer - 1;
   if (full_title.size() <= kept) return;
-  size_t i = 0;
-  while (i < kept) i += IsShiftJisLeadByte(static_cast<unsigned char>(full_title[i])) ? 2 : 1;
-  if (i > kept) {
+  if (CutsCharacter(full_title, kept)) {
     diagnosis.problems.push_back(FormatText("TITLESTR is cut to %zu bytes inside a double-byte character", kept));
   }
 }
@@ -80,19 +69,6 @@ void NoteGapInItems(const ReadText& text, size_t first_empty, SettingsDiagnosis&
 
 }  // namespace
 
-bool IsSafeOutputName(std::string_view name) {
-  if (name == "." || name == "..") return false;
-  // A trail byte of 0x5C is part of its character (ソ, 表, 能); a lead byte
-  // without a valid trail byte is a byte of its own and hides nothing.
-  for (size_t i = 0; i < name.size(); i += CharacterLength(name, i)) {
-    if (CharacterLength(name, i) == 2) continue;
-    unsigned char byte = static_cast<unsigned char>(name[i]);
-    // Separators, a drive letter's colon and control bytes would leave the folder.
-    if (byte < 0x20 || byte == 0x7F || byte == '\\' || byte == '/' || byte == ':') return false;
-  }
-  return true;
-}
-
 bool IsSafeItemPath(std::string_view path) {
   if (path.empty()) return true;
   if (path.front() == '\\' || path.front() == '/') return false;
@@ -101,7 +77,7 @@ bool IsSafeItemPath(std::string_view path) {
   return std::none_of(components.begin(), components.end(), [](std::string_view c) { return c == ".."; });
 }
 
-bool ReadSettings(const std::string& path, ConversionSettings& settings, PackageHeader& header, Console& console,
+bool ReadSettings(std::string_view path, ConversionSettings& settings, PackageHeader& header, Console& console,
                   SettingsDiagnosis* diagnosis) {
   SettingsDiagnosis unused;
   SettingsDiagnosis& told = diagnosis != nullptr ? *diagnosis : unused;
@@ -110,7 +86,7 @@ bool ReadSettings(const std::string& path, ConversionSettings& settings, Package
     return false;
   };
 
-  const SettingsSource source(path);
+  const SettingsSource source{std::string(path)};
   if (source.looks_like_utf8()) console.Write(kLooksLikeUtf8Warning);
   if (!source.error().empty()) return fail(source.error());
   auto text = [&source](const std::string& key, size_t buffer) { return source.Text(key, buffer); };
@@ -132,19 +108,19 @@ bool ReadSettings(const std::string& path, ConversionSettings& settings, Package
   settings.FILENAME = text("FILENAME", kTextBuffer);
   if (settings.FILENAME.empty()) return fail("FILENAME is missing or empty");
   if (!IsSafeOutputName(settings.FILENAME)) return fail(UnsafeNameReason("FILENAME", settings.FILENAME));
-  if (EqualsIgnoringAsciiCase(settings.FILENAME, "tmp.dat")) {
+  if (EqualsIgnoringAsciiCase(settings.FILENAME, kTempStoreName)) {
     return fail("FILENAME " + settings.FILENAME + " is the name of the temporary store");
   }
 
   header.RUNVERS = number("RUNVERS");
-  if (header.RUNVERS < 1600 || header.RUNVERS > 1714) {
+  if (!IsValidRunvers(header.RUNVERS)) {
     return fail(FormatText("RUNVERS %d is out of range 1600-1714", header.RUNVERS));
   }
   header.CmpVer = kCmpVer;
   header.GRPBITS = number("GRPBITS");
-  if (header.GRPBITS != 8 && header.GRPBITS != 16) return fail(FormatText("GRPBITS %d is not 8 or 16", header.GRPBITS));
+  if (!IsValidGrpbits(header.GRPBITS)) return fail(FormatText("GRPBITS %d is not 8 or 16", header.GRPBITS));
   header.MSKBITS = number("MSKBITS");
-  if (header.MSKBITS != 1 && header.MSKBITS != 2 && header.MSKBITS != 4 && header.MSKBITS != 8) {
+  if (!IsValidMskbits(header.MSKBITS)) {
     return fail(FormatText("MSKBITS %d is not 1, 2, 4 or 8", header.MSKBITS));
   }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "package/package_format.h"
@@ -40,12 +41,11 @@ struct SettingsDiagnosis {
 // settings fields, and prints the echo. False at the first broken rule (the
 // COMMENTS line, printed first, stays printed). A file without a byte-order
 // mark that looks like UTF-8 gets one warning line first.
-bool ReadSettings(const std::string& path, ConversionSettings& settings, PackageHeader& header, Console& console,
+bool ReadSettings(std::string_view path, ConversionSettings& settings, PackageHeader& header, Console& console,
                   SettingsDiagnosis* diagnosis = nullptr);
 
-// Rules that keep names from the settings inside the output folder and paths
-// inside the game folder.
-bool IsSafeOutputName(std::string_view name);
+// The rule that keeps paths from the settings inside the game folder (names
+// stay inside the output folder by IsSafeOutputName).
 bool IsSafeItemPath(std::string_view path);
 
 }  // namespace keldor

@@ -4,9 +4,9 @@
 #include <map>
 #include <optional>
 
+#include "base/ascii_case.h"
 #include "gamedata/entry_name.h"
 #include "package/package_format.h"
-#include "package/upper_ascii.h"
 #include "platform/console.h"
 #include "platform/directory_scan.h"
 #include "run/settings.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "package/upper_ascii.h"
+#include "base/ascii_case.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/profile.h"

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii_case.h"
+#include "base/byte_reader.h"
+#include "base/shift_jis.h"
 #include "gamedata/cgm_data.h"
 #include "gamedata/pack_decode.h"
 #include "gamedata/pacl_archive.h"
@@ -18,8 +21,6 @@
 #include "package/package_builder.h"
 #include "package/package_reader.h"
 #include "package/package_verifier.h"
-#include "platform/byte_reader.h"
-#include "platform/text.h"
 #include "run/settings.h"
 #include "support/fake_platform.h"
 #include "support/pack_reference.h"
@@ -118,13 +119,6 @@ bool StaysInsideItsFolder(std::string_view path) {
   return true;
 }
 
-std::string UpperAsciiOf(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 }  // namespace
 
 void FuzzPackDecode(std::span<const uint8_t> input) {
@@ -144,10 +138,10 @@ void FuzzPdt(std::span<const uint8_t> input) {
 void FuzzPackage(std::span<const uint8_t> input) {
   input = Capped(input);
   (void)ParsePackageIndex(input, input.size());
-  PackageFile::OpenResult opened = PackageFile::Open(WriteInputFile(input));
-  if (!opened.package || !VerifyPackage(*opened.package).empty()) return;
-  for (const PackageEntry& entry : opened.package->index().entries) {
-    UnpackedBody body = opened.package->Unpack(entry);
+  Result<PackageFile> opened = PackageFile::Open(WriteInputFile(input));
+  if (!opened || !VerifyPackage(*opened).empty()) return;
+  for (const PackageEntry& entry : opened->index().entries) {
+    UnpackedBody body = opened->Unpack(entry);
     Check(body.status == UnpackStatus::kOk && body.data.size() == entry.unpacked_size,
           "a package that verifies clean gives every entry at its unpacked size");
   }
@@ -196,7 +190,7 @@ void FuzzPaclRoundTrip(std::span<const uint8_t> input) {
   });
   Check(read.size() == members.size(), "the walk gives every member written");
   for (size_t i = 0; i < read.size() && i < members.size(); ++i) {
-    Check(read[i].name == UpperAsciiOf(members[i].name), "a member keeps its name, upper-cased");
+    Check(read[i].name == UpperAsciiCopy(members[i].name), "a member keeps its name, upper-cased");
     Check(read[i].data == members[i].data, "a member keeps its data");
   }
   Check(setup.console.text().empty(), "a well-formed archive gives no warning");
@@ -239,7 +233,7 @@ void FuzzSettings(std::span<const uint8_t> input) {
   if (!ReadSettings(path, settings, header, console)) return;
   Check(IsOneNameInsideItsFolder(header.title()), "TITLESTR names one folder inside the output base");
   Check(IsOneNameInsideItsFolder(settings.FILENAME), "FILENAME names one file inside the title's folder");
-  Check(UpperAsciiOf(settings.FILENAME) != "TMP.DAT", "FILENAME is not the temporary file");
+  Check(!EqualsIgnoringAsciiCase(settings.FILENAME, kTempStoreName), "FILENAME is not the temporary file");
   for (const ConversionItem& item : settings.items) {
     Check(StaysInsideItsFolder(item.file), "FILE stays inside the game folder");
   }

@@ -1,6 +1,6 @@
 #include "support/pack_reference.h"
 
-#include "platform/byte_reader.h"
+#include "base/byte_reader.h"
 
 namespace keldor::testing {
 

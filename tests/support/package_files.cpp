@@ -1,7 +1,8 @@
 #include "support/package_files.h"
 
+#include "base/byte_reader.h"
 #include "package/package_builder.h"
-#include "platform/byte_reader.h"
+#include "package/stored_picture.h"
 #include "support/fake_platform.h"
 
 namespace keldor::testing {
@@ -33,13 +34,14 @@ std::vector<uint8_t> MakeReducedImage(uint32_t full_width, uint32_t full_height,
                                       const std::function<uint8_t(uint32_t, uint32_t)>& mask) {
   const uint32_t width = full_width >> 1;
   const uint32_t height = full_height >> 1;
-  std::vector<uint8_t> image(32, 0);
-  const char magic[] = "PDT10";
+  std::vector<uint8_t> image(kReducedHeaderSize, 0);
+  const char magic[] = "PDT10";  // the 24-bit form's magic and its zero byte
   std::copy(magic, magic + sizeof magic, image.begin());
   StoreU32(image, 8, 0x10000);  // file size field of a PDT header; carried, never read
-  StoreU32(image, 12, full_width);
-  StoreU32(image, 16, full_height);
-  StoreU32(image, 28, has_mask ? 32 + 3 * full_width * full_height : 0);
+  StoreU32(image, kReducedWidthOffset, full_width);
+  StoreU32(image, kReducedHeightOffset, full_height);
+  StoreU32(image, kReducedMaskFlagOffset,
+           has_mask ? static_cast<uint32_t>(kReducedHeaderSize) + 3 * full_width * full_height : 0);
   for (uint32_t y = 0; y < height; ++y) {
     for (uint32_t x = 0; x < width; ++x) {
       uint16_t word = colour(x, y);

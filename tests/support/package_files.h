@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "package/package_format.h"
+#include "package/stored_picture.h"
 
 namespace keldor::testing {
 
@@ -38,8 +39,6 @@ std::vector<uint8_t> MakeReducedImage(uint32_t full_width, uint32_t full_height,
                                       const std::function<uint8_t(uint32_t, uint32_t)>& mask = {});
 
 // The RGB565 word of 8-bit channels, as the picture reduction packs them.
-constexpr uint16_t PackRgb565(uint8_t red, uint8_t green, uint8_t blue) {
-  return static_cast<uint16_t>((red >> 3) << 11 | (green >> 2) << 5 | (blue >> 3));
-}
+constexpr uint16_t PackRgb565(uint8_t red, uint8_t green, uint8_t blue) { return Rgb565(blue, green, red); }
 
 }  // namespace keldor::testing

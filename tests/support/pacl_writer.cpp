@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "base/byte_reader.h"
 #include "gamedata/pacl_archive.h"
-#include "platform/byte_reader.h"
 
 namespace keldor::testing {
 

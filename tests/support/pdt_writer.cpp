@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "platform/byte_reader.h"
+#include "base/byte_reader.h"
 
 namespace keldor::testing {
 

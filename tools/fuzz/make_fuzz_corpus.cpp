@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_reader.h"
 #include "gamedata/pack_decode.h"
-#include "platform/byte_reader.h"
 #include "support/cgm_writer.h"
 #include "support/pack_writer.h"
 #include "support/package_files.h"
@@ -59,9 +59,11 @@ std::vector<Seed> MakeSeeds(const std::string& work) {
   seeds.push_back({"pdt", "palette_mask.pdt", EncodePdtPalette(MakeSamplePicture(6, 4, 4, true, 4))});
 
   const BuiltPackage package = BuildTestPackage(
-      work, {{"SEEN.TXT", SampleText()},
-             {"BG01.PDT", MakeReducedImage(4, 4, [](uint32_t x, uint32_t y) { return PackRgb565(uint8_t(x * 60), 0, uint8_t(y * 60)); })},
-             {"EMPTY", {}}});
+      work,
+      {{"SEEN.TXT", SampleText()},
+       {"BG01.PDT",
+        MakeReducedImage(4, 4, [](uint32_t x, uint32_t y) { return PackRgb565(uint8_t(x * 60), 0, uint8_t(y * 60)); })},
+       {"EMPTY", {}}});
   seeds.push_back({"package", "three_entries.pak", ReadFileBytes(package.path)});
   const BuiltPackage empty = BuildTestPackage(work, {}, "EMPTY.PAK");
   seeds.push_back({"package", "empty.pak", ReadFileBytes(empty.path)});

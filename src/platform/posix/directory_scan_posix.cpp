@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/ascii_case.h"
+#include "base/shift_jis.h"
 #include "platform/directory_scan.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -15,20 +17,6 @@
 namespace keldor {
 
 namespace {
-
-std::string UpperAsciiCopy(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return upper;
-}
-
-bool ListingOrder(const std::string& a, const std::string& b) {
-  std::string upper_a = UpperAsciiCopy(a), upper_b = UpperAsciiCopy(b);
-  if (upper_a != upper_b) return upper_a < upper_b;
-  return a < b;
-}
 
 // The name as the game knows it: a UTF-8 name on disk is given in its CP932
 // form (opening it finds the UTF-8 file again), other names as they are.
@@ -87,7 +75,7 @@ std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
   }
   closedir(dir);
   if (names.empty() && !failed) return nullptr;
-  std::sort(names.begin(), names.end(), ListingOrder);
+  std::sort(names.begin(), names.end(), ListingLess);
   return std::make_unique<PosixListing>(std::move(names), failed);
 }
 

@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/ascii_case.h"
+#include "base/shift_jis.h"
 #include "platform/files.h"
 #include "platform/posix/locale_posix.h"
 #include "platform/text.h"
@@ -21,13 +23,6 @@
 namespace keldor {
 
 namespace {
-
-char UpperAsciiChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return UpperAsciiChar(x) == UpperAsciiChar(y); });
-}
 
 bool Exists(const std::string& path, struct stat* info = nullptr) {
   struct stat local;
@@ -63,7 +58,7 @@ std::optional<std::string> MatchComponent(const std::string& folder, std::string
   for (const std::string& form : forms) {
     if (form != component && std::find(names.begin(), names.end(), form) != names.end()) return form;
     for (const std::string& name : names) {
-      if (EqualIgnoringAsciiCase(name, form)) return name;
+      if (EqualsIgnoringAsciiCase(name, form)) return name;
     }
   }
   return std::nullopt;

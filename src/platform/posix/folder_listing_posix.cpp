@@ -5,29 +5,14 @@
 
 #include <algorithm>
 
+#include "base/ascii_case.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
 #include "platform/text.h"
 
 namespace keldor {
 
-namespace {
-
-std::string UpperAsciiCopy(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return upper;
-}
-
-bool ListingOrder(const std::string& a, const std::string& b) {
-  std::string upper_a = UpperAsciiCopy(a), upper_b = UpperAsciiCopy(b);
-  if (upper_a != upper_b) return upper_a < upper_b;
-  return a < b;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<std::string> ListSubfolders(std::string_view folder) {
   std::optional<std::string> native = ResolveExistingPath(folder);
@@ -44,7 +29,7 @@ std::vector<std::string> ListSubfolders(std::string_view folder) {
     names.push_back(Cp932FormOf(name));
   }
   closedir(dir);
-  std::sort(names.begin(), names.end(), ListingOrder);
+  std::sort(names.begin(), names.end(), ListingLess);
   return names;
 }
 

@@ -1,5 +1,6 @@
 // CP932 to UTF-8 with the system's own code page 932 table, one character at
 // a time, so that a byte that is no CP932 character passes unchanged.
+#include "base/shift_jis.h"
 #include "platform/text.h"
 #include "platform/windows/windows_api.h"
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "platform/user_interface.h"
 
 namespace keldor {

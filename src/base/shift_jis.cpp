@@ -1,4 +1,4 @@
-#include "platform/text.h"
+#include "base/shift_jis.h"
 
 namespace keldor {
 

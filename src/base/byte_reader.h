@@ -49,8 +49,7 @@ class ByteReader {
 
   std::optional<uint32_t> U32() {
     if (remaining() < 4) return std::nullopt;
-    uint32_t value = static_cast<uint32_t>(data_[position_]) |
-                     static_cast<uint32_t>(data_[position_ + 1]) << 8 |
+    uint32_t value = static_cast<uint32_t>(data_[position_]) | static_cast<uint32_t>(data_[position_ + 1]) << 8 |
                      static_cast<uint32_t>(data_[position_ + 2]) << 16 |
                      static_cast<uint32_t>(data_[position_ + 3]) << 24;
     position_ += 4;
@@ -83,8 +82,8 @@ class ByteReader {
   // Magics are compared with their terminator, so callers pass the NUL
   // inside the view: std::string_view("PACL", 5).
   bool HasBytesAt(size_t offset, std::string_view expected) const {
-    return HasBytesAt(offset, std::span<const uint8_t>(
-                                  reinterpret_cast<const uint8_t*>(expected.data()), expected.size()));
+    return HasBytesAt(offset,
+                      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(expected.data()), expected.size()));
   }
 
  private:

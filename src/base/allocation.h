@@ -1,0 +1,15 @@
+// Allocation that a hostile size cannot turn into a crash: the sizes come
+// from file headers, so a refusal is an answer the caller reports.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace keldor {
+
+// A zeroed buffer of the size, or none when the memory cannot be had.
+std::optional<std::vector<uint8_t>> TryAllocate(size_t size);
+
+}  // namespace keldor
