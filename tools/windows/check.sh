@@ -23,8 +23,8 @@ Builds and tests the Windows form of KELDOR on Debian, in this order:
   4. builds keldor.exe and keldor_tests.exe, statically linked;
   5. runs the whole unit suite under wine64 (WINEDEBUG=-all, no display,
      Japanese system code page 932 as on the machines the tool is made for);
-  6. converts the sample game (sample/sample.kcf with build/sample/game when
-     the Linux build writes one there, else sample/game) with keldor.exe and
+  6. converts the sample game (sample/sample.kcf with build/sample/game, which
+     the Linux build writes) with keldor.exe and
      with the Linux build (build/keldor, built first when missing) and
      requires the two packages to be byte for byte the same.
 
@@ -272,14 +272,14 @@ run_unit_suite() {
   fi
 }
 
-# The sample game is the one the Linux build writes into build/sample/game
-# when it has a generator for it, else the one in sample/game. Both
-# programs convert the same folder, so only the converters are compared.
+# The sample game is the one the Linux build writes into build/sample/game.
+# Both programs convert that same folder, so only the converters are compared.
 compare_sample() {
   say "converting the sample game with keldor.exe and build/keldor ($(elapsed))"
-  [ -x "$root/build/keldor" ] || BUILD_DIR=build bash "$root/tools/build.sh"
-  local game=sample/game
-  [ -d build/sample/game ] && game=build/sample/game
+  if [ ! -x "$root/build/keldor" ] || [ ! -d "$root/build/sample/game" ]; then
+    BUILD_DIR=build BUILD_TARGETS="keldor sample_game" bash "$root/tools/build.sh"
+  fi
+  local game=build/sample/game
   rm -rf "$out/sample-linux" "$out/sample-windows"
   mkdir -p "$out/sample-linux" "$out/sample-windows"
   LC_ALL=C "$root/build/keldor" convert sample/sample.kcf "$game" -o "$out/sample-linux" >"$out/sample-linux.txt"
