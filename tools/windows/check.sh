@@ -15,8 +15,9 @@ Builds and tests the Windows form of KELDOR on Debian, in this order:
      fetch Debian source packages (apt-get --no-install-recommends), and
      generates the ja_JP.UTF-8 locale, without which Wine cannot make
      files with Japanese names;
-  2. adds a deb-src entry for the archive the machine already uses, in
-     /etc/apt/sources.list.d/keldor-deb-src.sources, when none is there;
+  2. when the machine's apt sources have no deb-src entry, writes one for the
+     archive the machine already uses into build-windows/apt (a source list
+     of this clone's own, used only to fetch the sources; /etc is left alone);
   3. cross-builds from Debian's source packages liblzo2 2.10 (lzo2), zlib and
      libpng (libpng1.6), so PNG export is part of the Windows build too, and
      GoogleTest from /usr/src/googletest;
@@ -80,9 +81,8 @@ install_packages() {
 ensure_japanese_locale() {
   locale -a 2>/dev/null | grep -qix 'ja_JP.utf8' && return
   say "generating the ja_JP.UTF-8 locale"
-  sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >>/etc/locale.gen
-  locale-gen >/dev/null
+  # Compiled straight into the locale archive; the machine's locale.gen is left as it is.
+  localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
 }
 
 # --- 2. A deb-src entry for the archive in use --------------------------------
@@ -117,9 +117,13 @@ archive_of_release() {
     sed -e 's/#.*//' -e 's/\[[^]]*\]//' | awk -v codename="$codename" '$1 == "deb" && $3 == codename { print $2 "|"; exit }'
 }
 
+# When the machine's own apt sources have no deb-src entry, one is written into
+# a source list of this clone's own (build-windows/apt), with its own index
+# folder, and only the source downloads use it: nothing under /etc changes.
+apt_source_options=()
 ensure_source_entry() {
   if apt-get source --print-uris -qq lzo2 >/dev/null 2>&1; then return; fi
-  local codename entry uri signed list=/etc/apt/sources.list.d/keldor-deb-src.sources
+  local codename entry uri signed list=$out/apt/sources.list.d/keldor-deb-src.sources
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
   entry=$(archive_of_release "$codename")
   uri=${entry%%|*}
@@ -129,6 +133,9 @@ ensure_source_entry() {
     exit 1
   fi
   say "adding deb-src for $codename to $list"
+  mkdir -p "$out/apt/sources.list.d" "$out/apt/lists/partial"
+  apt_source_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$out/apt/sources.list.d"
+    -o "Dir::State::Lists=$out/apt/lists" -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=")
   {
     echo "Types: deb-src"
     echo "URIs: $uri"
@@ -136,7 +143,7 @@ ensure_source_entry() {
     echo "Components: main"
     [ -n "$signed" ] && echo "Signed-By: $signed"
   } >"$list"
-  apt-get update -qq
+  apt-get "${apt_source_options[@]}" update
 }
 
 # --- 3. The Windows libraries -----------------------------------------------------
@@ -146,7 +153,7 @@ debian_source() {
   mkdir -p "$sources"
   folder=$(find "$sources" -maxdepth 1 -type d -name "$package-*" | head -n 1)
   if [ -z "$folder" ]; then
-    (cd "$sources" && apt-get source -qq -o APT::Sandbox::User=root "$package" >/dev/null 2>&1) || {
+    (cd "$sources" && apt-get "${apt_source_options[@]}" source -qq -o APT::Sandbox::User=root "$package" >/dev/null 2>&1) || {
       echo "windows: 'apt-get source $package' failed" >&2
       exit 1
     }
