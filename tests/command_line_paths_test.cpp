@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/run_program.h"
+#include "support/settings_text.h"
 #include "support/temp_folder.h"
 
 namespace keldor {
@@ -26,8 +27,7 @@ TEST(CommandLinePaths, OutputBaseThroughALinkAndDotDot) {
   temp.Write("game/GAMEEXE.INI", "");
   std::filesystem::create_directories(temp.path() + "real/inner");
   std::filesystem::create_directory_symlink(temp.path() + "real/inner", temp.path() + "link");
-  const std::string settings =
-      temp.Write("game.kcf", "[KELDORSET]\nTITLESTR=Game\nFILENAME=GAME.PAK\nRUNVERS=1601\nGRPBITS=16\nMSKBITS=8\n");
+  const std::string settings = temp.Write("game.kcf", testing::SettingsHead("Game", "GAME.PAK"));
 
   auto result =
       testing::RunKeldor("convert '" + settings + "' '" + temp.path() + "game' -o '" + temp.path() + "link/../newout'");

@@ -8,21 +8,21 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "support/run_program.h"
+#include "support/settings_text.h"
 #include "support/temp_folder.h"
 
 namespace keldor {
 namespace {
 
+using testing::Quote;
 using testing::RunKeldor;
 using testing::TempFolder;
 
-constexpr char kSettings[] = "[KELDORSET]\nTITLESTR=Demo\nFILENAME=DEMO.PAK\nRUNVERS=1601\nGRPBITS=16\nMSKBITS=8\n";
-
-std::string Quote(const std::string& path) { return "'" + path + "'"; }
+const std::string kSettings = testing::SettingsHead();
 
 TEST(InteractiveArguments, SettingsAndGameFolderSkipBothDialogs) {
   TempFolder temp;
-  auto kcf = temp.Write("demo.kcf", std::string(kSettings));
+  auto kcf = temp.Write("demo.kcf", kSettings);
   std::filesystem::create_directories(temp.path() + "empty");
   // A folder without GAMEEXE.INI: the run stops before it writes anything.
   auto result = RunKeldor(Quote(kcf) + " " + Quote(temp.path() + "empty"));
@@ -37,7 +37,7 @@ TEST(InteractiveArguments, SettingsAndGameFolderSkipBothDialogs) {
 
 TEST(InteractiveArguments, AnythingElseIsAnArgumentError) {
   TempFolder temp;
-  auto kcf = temp.Write("demo.kcf", std::string(kSettings));
+  auto kcf = temp.Write("demo.kcf", kSettings);
   const std::pair<std::string, std::string> cases[] = {
       {Quote(temp.path() + "missing.kcf"), "missing.kcf"},
       {Quote(kcf) + " " + Quote(temp.path() + "no-such-folder"), "no-such-folder"},
@@ -73,7 +73,7 @@ TEST(BatchDiagnostics, SettingsReasonAlsoOnStandardError) {
 
 TEST(BatchDiagnostics, ProblemsSummaryAndStrict) {
   TempFolder temp;
-  auto kcf = temp.Write("demo.kcf", std::string(kSettings) + "TYPE_00=NORM\nFILE_00=MISSING.DAT\n");
+  auto kcf = temp.Write("demo.kcf", kSettings + "TYPE_00=NORM\nFILE_00=MISSING.DAT\n");
   temp.Write("game/GAMEEXE.INI", std::string());
   const std::string arguments =
       "convert " + Quote(kcf) + " " + Quote(temp.path() + "game") + " -o " + Quote(temp.path() + "out");

@@ -12,17 +12,17 @@
 #include "base/messages.h"
 #include "platform/console.h"
 #include "support/run_program.h"
+#include "support/settings_text.h"
 #include "support/temp_folder.h"
 
 namespace keldor {
 namespace {
 
+using testing::Quote;
 using testing::RunKeldor;
 using testing::TempFolder;
 
-constexpr char kSettings[] = "[KELDORSET]\nTITLESTR=Demo\nFILENAME=DEMO.PAK\nRUNVERS=1601\nGRPBITS=16\nMSKBITS=8\n";
-
-std::string Quote(const std::string& path) { return "'" + path + "'"; }
+const std::string kSettings = testing::SettingsHead();
 
 // What RunReportingInternalErrors writes for the body, and its status.
 std::pair<int, std::string> Guarded(const std::function<int()>& body) {
@@ -58,7 +58,7 @@ TEST(CommandLine, VersionAndHelp) {
 
 TEST(CommandLine, ConvertWritesThePackageAndPrintsTheRunWithoutPrompts) {
   TempFolder temp;
-  auto kcf = temp.Write("demo.kcf", std::string(kSettings));
+  auto kcf = temp.Write("demo.kcf", kSettings);
   temp.Write("game/GAMEEXE.INI", std::string());
   auto result =
       RunKeldor("convert " + Quote(kcf) + " " + Quote(temp.path() + "game") + " -o " + Quote(temp.path() + "out"));
@@ -71,7 +71,7 @@ TEST(CommandLine, ConvertWritesThePackageAndPrintsTheRunWithoutPrompts) {
 
 TEST(CommandLine, ConvertExitStatus) {
   TempFolder temp;
-  auto kcf = temp.Write("demo.kcf", std::string(kSettings));
+  auto kcf = temp.Write("demo.kcf", kSettings);
   auto broken = temp.Write("broken.kcf", std::string("[KELDORSET]\n"));
   temp.Write("game/GAMEEXE.INI", std::string());
   temp.Write("empty/readme.txt", std::string());

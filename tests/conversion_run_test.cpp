@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "platform/files.h"
 #include "support/fake_platform.h"
+#include "support/settings_text.h"
 #include "support/temp_folder.h"
 
 namespace keldor {
@@ -19,13 +20,13 @@ using testing::StringConsole;
 using testing::TempFolder;
 
 constexpr char kBanner[] = "AVG32 Data Converter for 'Pomelo for Zaurus/PocketPC'\nVersion 0.7\n\n";
-constexpr char kSettings[] = "[KELDORSET]\nTITLESTR=Demo\nFILENAME=DEMO.PAK\nRUNVERS=1601\nGRPBITS=16\nMSKBITS=8\n";
+const std::string kSettings = testing::SettingsHead();
 constexpr char kEcho[] = "\n  Demo / DEMO.PAK\n  RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8\n\n";
 
 class ConversionRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui_.settings_file = temp_.Write("demo.kcf", std::string(kSettings));
+    ui_.settings_file = temp_.Write("demo.kcf", kSettings);
     temp_.Write("game/GAMEEXE.INI", std::string("[x]\n"));
     ui_.game_folder = temp_.path() + "game/";
     ui_.keys = {'a'};
@@ -109,7 +110,7 @@ TEST_F(ConversionRunTest, OutputFolderThatCannotBeMade) {
 }
 
 TEST_F(ConversionRunTest, UnknownKindEndsTheItemList) {
-  temp_.Write("demo.kcf", std::string(kSettings) + "TYPE_00=norm\nFILE_00=x\nTYPE_01=NORM\nFILE_01=y\n");
+  temp_.Write("demo.kcf", kSettings + "TYPE_00=norm\nFILE_00=x\nTYPE_01=NORM\nFILE_01=y\n");
   Run();
   EXPECT_EQ(console_.text().find("Converting"), std::string::npos);
   EXPECT_EQ(ReadFileBytes(temp_.path() + "prog/Demo/DEMO.PAK").size(), 64u);
@@ -127,7 +128,7 @@ class MarkingConsole final : public Console {
 };
 
 TEST_F(ConversionRunTest, GameFolderIsShownInTheSystemsFormAndOnlyTheSettingsPartIsConverted) {
-  temp_.Write("demo.kcf", std::string(kSettings) + "TYPE_00=NORM\nFILE_00=GAMEEXE.INI\n");
+  temp_.Write("demo.kcf", kSettings + "TYPE_00=NORM\nFILE_00=GAMEEXE.INI\n");
   MarkingConsole console;
   ConvertGame(console, ui_, RunSetup{temp_.path() + "prog/", true});
   EXPECT_NE(console.text().find("[Converting ]<" + *ui_.game_folder + ">[GAMEEXE.INI (NORM)\n]"), std::string::npos)

@@ -12,6 +12,7 @@
 #include "support/pacl_writer.h"
 #include "support/run_program.h"
 #include "support/sample_game.h"
+#include "support/settings_text.h"
 #include "support/temp_folder.h"
 
 namespace keldor {
@@ -21,7 +22,7 @@ using testing::RunKeldor;
 using testing::TempFolder;
 
 std::string Settings(const std::string& title, const std::string& items) {
-  return "[KELDORSET]\nTITLESTR=" + title + "\nFILENAME=DEMO.PAK\nRUNVERS=1601\nGRPBITS=16\nMSKBITS=8\n" + items;
+  return testing::SettingsHead(title) + items;
 }
 
 struct DryRunCase {

@@ -29,10 +29,9 @@ namespace keldor {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Quote;
 using testing::RunKeldor;
 using testing::TempFolder;
-
-std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 

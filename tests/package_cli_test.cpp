@@ -13,9 +13,8 @@
 namespace keldor {
 namespace {
 
+using testing::Quote;
 using testing::TempFolder;
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

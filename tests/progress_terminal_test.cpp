@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/settings_text.h"
 #include "support/temp_folder.h"
 
 #ifndef _WIN32
@@ -26,9 +27,7 @@ namespace {
 using testing::RunKeldor;
 using testing::TempFolder;
 
-constexpr char kSettings[] =
-    "[KELDORSET]\nTITLESTR=Long\nFILENAME=LONG.PAK\nRUNVERS=1601\nGRPBITS=16\nMSKBITS=8\n"
-    "TYPE_00=NORD\nFILE_00=TEXT\\*.TXT\n";
+const std::string kSettings = testing::SettingsHead("Long", "LONG.PAK") + "TYPE_00=NORD\nFILE_00=TEXT\\*.TXT\n";
 
 // Text that LZO1X-999 takes its time over (about 7 MB a second a core):
 // words drawn from a small vocabulary, as in a game's scenario text.
@@ -117,7 +116,7 @@ TerminalRun RunWithTerminalStandardError(const std::vector<std::string>& argumen
 
 TEST(ProgressTerminal, LineShowsOnTheTerminalOnlyAndLeavesStandardOutputAsItIs) {
   TempFolder temp;
-  const std::string kcf = temp.Write("long.kcf", std::string(kSettings));
+  const std::string kcf = temp.Write("long.kcf", kSettings);
   const std::vector<std::string> convert{"convert", kcf, temp.path() + "game", "-o", temp.path() + "out"};
 
   // The line waits a second before it shows; a fast machine gets more text.

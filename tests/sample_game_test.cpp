@@ -20,8 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::PdtPicture;
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
+using testing::Quote;
 
 struct Expected {
   Rgb8 colour;

@@ -3,34 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "run/settings.h"
-#include "support/fake_platform.h"
-#include "support/temp_folder.h"
+#include "support/settings_text.h"
 
 namespace keldor {
 namespace {
 
-using testing::StringConsole;
-using testing::TempFolder;
+const std::string kHead = testing::SettingsHead("Game", "GAME.PAK");
 
-constexpr char kHead[] = "[KELDORSET]\nTITLESTR=Game\nFILENAME=GAME.PAK\nRUNVERS=1601\nGRPBITS=16\nMSKBITS=8\n";
+using Outcome = testing::SettingsOutcome;
 
-struct Outcome {
-  bool ok;
-  std::string console;
-  SettingsDiagnosis diagnosis;
-  PackageHeader header = PackageHeader::WithMagic();
-};
-
-Outcome Read(const std::string& kcf) {
-  TempFolder folder;
-  auto path = folder.Write("game.kcf", kcf);
-  Outcome outcome;
-  StringConsole console;
-  ConversionSettings settings;
-  outcome.ok = ReadSettings(path, settings, outcome.header, console, &outcome.diagnosis);
-  outcome.console = console.text();
-  return outcome;
-}
+Outcome Read(const std::string& kcf) { return testing::ReadSettingsText(kcf); }
 
 // The head with one line replaced (by its key) or added.
 std::string With(const std::string& key, const std::string& line) {

@@ -5,33 +5,19 @@
 #include "base/ascii_case.h"
 #include "base/file_names.h"
 #include "support/fake_platform.h"
-#include "support/temp_folder.h"
+#include "support/settings_text.h"
 #include "support/test_names.h"
 
 namespace keldor {
 namespace {
 
 using testing::StringConsole;
-using testing::TempFolder;
 
-constexpr char kValid[] = "[KELDORSET]\nTITLESTR=Game\nFILENAME=GAME.PAK\nRUNVERS=1601\nGRPBITS=16\nMSKBITS=8\n";
+const std::string kValid = testing::SettingsHead("Game", "GAME.PAK");
 
-struct Outcome {
-  bool ok;
-  std::string console;
-  ConversionSettings settings;
-  PackageHeader header = PackageHeader::WithMagic();
-};
+using Outcome = testing::SettingsOutcome;
 
-Outcome Read(const std::string& kcf) {
-  TempFolder folder;
-  auto path = folder.Write("game.kcf", kcf);
-  Outcome outcome;
-  StringConsole console;
-  outcome.ok = ReadSettings(path, outcome.settings, outcome.header, console);
-  outcome.console = console.text();
-  return outcome;
-}
+Outcome Read(const std::string& kcf) { return testing::ReadSettingsText(kcf); }
 
 std::string Echo(const std::string& title_and_file, const std::string& version_line) {
   return "\n  " + title_and_file + "\n  " + version_line + "\n\n";

@@ -144,4 +144,6 @@ ProgramResult RunKeldor(const std::string& arguments) {
   return result;
 }
 
+std::string Quote(const std::string& argument) { return "'" + argument + "'"; }
+
 }  // namespace keldor::testing

@@ -17,4 +17,7 @@ struct ProgramResult {
 // program is started directly; its output into a file is unconverted there too.
 ProgramResult RunKeldor(const std::string& arguments);
 
+// One argument for RunKeldor, kept whole by the shell (no quote inside).
+std::string Quote(const std::string& argument);
+
 }  // namespace keldor::testing

@@ -35,7 +35,7 @@ std::string Cp932ToUtf8(std::string_view cp932) {
       out.push_back(cp932[i++]);
       continue;
     }
-    size_t length = IsShiftJisLeadByte(byte) && i + 1 < cp932.size() ? 2 : 1;
+    const size_t length = CharacterLength(cp932, i);
     std::string converted = ConvertCharacter(cp932.substr(i, length));
     if (converted.empty()) {
       out.push_back(cp932[i++]);  // not CP932 here: keep the byte, go on with the next
