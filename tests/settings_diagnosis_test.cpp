@@ -10,9 +10,7 @@ namespace {
 
 const std::string kHead = testing::SettingsHead("Game", "GAME.PAK");
 
-using Outcome = testing::SettingsOutcome;
-
-Outcome Read(const std::string& kcf) { return testing::ReadSettingsText(kcf); }
+using testing::ReadSettingsText;
 
 // The head with one line replaced (by its key) or added.
 std::string With(const std::string& key, const std::string& line) {
@@ -34,7 +32,7 @@ void PrintTo(const ReasonCase& c, std::ostream* out) { *out << c.name; }
 class SettingsReason : public ::testing::TestWithParam<ReasonCase> {};
 
 TEST_P(SettingsReason, NamesKeyAndRule) {
-  Outcome outcome = Read(GetParam().kcf);
+  auto outcome = ReadSettingsText(GetParam().kcf);
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.diagnosis.reason, GetParam().reason);
 }
@@ -59,7 +57,7 @@ const ReasonCase kReasonCases[] = {
     {"RunversBelow", With("RUNVERS", "RUNVERS=1599"), "RUNVERS 1599 is out of range 1600-1714"},
     {"GrpbitsMissing", With("GRPBITS", "GRPBITS="), "GRPBITS 0 is not 8 or 16"},
     {"Mskbits3", With("MSKBITS", "MSKBITS=3"), "MSKBITS 3 is not 1, 2, 4 or 8"},
-    {"ItemWithoutFile", std::string(kHead) + kFiveItems + "TYPE_05=NORM\n", "FILE_05 is empty but TYPE_05 is NORM"},
+    {"ItemWithoutFile", kHead + kFiveItems + "TYPE_05=NORM\n", "FILE_05 is empty but TYPE_05 is NORM"},
     {"ItemOutsideTheGame", With("TYPE_00", "TYPE_00=NORM\nFILE_00=DATA\\..\\..\\SECRET"), "FILE_00 contains '..'"},
     {"ItemFromTheRoot", With("TYPE_00", "TYPE_00=NORM\nFILE_00=\\DATA\\X"),
      "FILE_00 starts with a separator: it must be relative to the game folder"},
@@ -80,8 +78,8 @@ constexpr char kGameShiftJis[] = "\x83Q\x81[\x83\x80";
 
 TEST(Utf8Settings, WithByteOrderMarkReadAsShiftJis) {
   // CRLF line ends and a comment that has no Shift-JIS form: the comment is never read.
-  Outcome outcome =
-      Read(std::string("\xEF\xBB\xBF; \xF0\x9F\x98\x80\r\n") + With("TITLESTR", std::string("TITLESTR=") + kGameUtf8));
+  auto outcome = ReadSettingsText(std::string("\xEF\xBB\xBF; \xF0\x9F\x98\x80\r\n") +
+                                  With("TITLESTR", std::string("TITLESTR=") + kGameUtf8));
   ASSERT_TRUE(outcome.ok) << outcome.diagnosis.reason;
   EXPECT_EQ(outcome.header.title(), kGameShiftJis);
   EXPECT_EQ(outcome.console.find(kLooksLikeUtf8), std::string::npos);
@@ -89,7 +87,7 @@ TEST(Utf8Settings, WithByteOrderMarkReadAsShiftJis) {
 }
 
 TEST(Utf8Settings, WithoutMarkWarnsAndReadsBytesAsTheyAre) {
-  Outcome outcome = Read(With("TITLESTR", std::string("TITLESTR=") + kGameUtf8));
+  auto outcome = ReadSettingsText(With("TITLESTR", std::string("TITLESTR=") + kGameUtf8));
   ASSERT_TRUE(outcome.ok);
   EXPECT_TRUE(outcome.console.starts_with(kLooksLikeUtf8)) << outcome.console;
   EXPECT_EQ(outcome.header.title(), kGameUtf8);
@@ -98,7 +96,7 @@ TEST(Utf8Settings, WithoutMarkWarnsAndReadsBytesAsTheyAre) {
 TEST(Utf8Settings, ShiftJisFileHasNoWarning) {
   // 表 (0x95 0x5C) ends in a backslash byte, which no UTF-8 text has there.
   const std::string title = std::string(kGameShiftJis) + "\x95\x5C";
-  Outcome outcome = Read(With("TITLESTR", "TITLESTR=" + title));
+  auto outcome = ReadSettingsText(With("TITLESTR", "TITLESTR=" + title));
   ASSERT_TRUE(outcome.ok);
   EXPECT_EQ(outcome.console.find(kLooksLikeUtf8), std::string::npos);
   EXPECT_EQ(outcome.header.title(), title);

@@ -15,16 +15,14 @@ using testing::StringConsole;
 
 const std::string kValid = testing::SettingsHead("Game", "GAME.PAK");
 
-using Outcome = testing::SettingsOutcome;
-
-Outcome Read(const std::string& kcf) { return testing::ReadSettingsText(kcf); }
+using testing::ReadSettingsText;
 
 std::string Echo(const std::string& title_and_file, const std::string& version_line) {
   return "\n  " + title_and_file + "\n  " + version_line + "\n\n";
 }
 
 TEST(ReadSettings, ValidFileFillsHeaderAndEchoes) {
-  Outcome outcome = Read(kValid);
+  auto outcome = ReadSettingsText(kValid);
   ASSERT_TRUE(outcome.ok);
   EXPECT_EQ(outcome.console, Echo("Game / GAME.PAK", "RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8"));
   EXPECT_EQ(outcome.header.title(), "Game");
@@ -50,7 +48,7 @@ class SettingsRules : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(SettingsRules, ResultAndConsole) {
   const RuleCase& rule = GetParam();
-  Outcome outcome = Read(rule.kcf);
+  auto outcome = ReadSettingsText(rule.kcf);
   EXPECT_EQ(outcome.ok, rule.ok) << rule.description;
   EXPECT_EQ(outcome.console, rule.console) << rule.description;
 }
@@ -75,40 +73,39 @@ const std::string kEchoA = Echo("Game / GAME.PAK", "RunVer:3216A  CmpVer: 2  Grp
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsRules,
-    ::testing::Values(
-        RuleCase{"comments printed before a failure", "[KELDORSET]\nCOMMENTS=hello\nFILENAME=X\n", false,
-                 "\n Comments : hello\n"},
-        RuleCase{"comments before the echo", With("COMMENTS", "hi"), true, "\n Comments : hi\n" + kEchoA},
-        RuleCase{"missing file name", Without("FILENAME"), false, ""},
-        RuleCase{"RUNVERS 1599", With("RUNVERS", "1599"), false, ""},
-        RuleCase{"RUNVERS 1715", With("RUNVERS", "1715"), false, ""},
-        RuleCase{"RUNVERS 1600 gives the at sign", With("RUNVERS", "1600"), true,
-                 Echo("Game / GAME.PAK", "RunVer:3216@  CmpVer: 2  GrpBit:16  MskBit: 8")},
-        RuleCase{"RUNVERS 1714", With("RUNVERS", "1714"), true,
-                 Echo("Game / GAME.PAK", "RunVer:3217N  CmpVer: 2  GrpBit:16  MskBit: 8")},
-        RuleCase{"RUNVERS keeps its low 16 bits", With("RUNVERS", "67136"), true,
-                 Echo("Game / GAME.PAK", "RunVer:3216@  CmpVer: 2  GrpBit:16  MskBit: 8")},
-        RuleCase{"GRPBITS missing", Without("GRPBITS"), false, ""},
-        RuleCase{"GRPBITS 24", With("GRPBITS", "24"), false, ""},
-        RuleCase{"GRPBITS 8, MSKBITS 1", With("GRPBITS", "8") + "MSKBITS=1\n", true,
-                 Echo("Game / GAME.PAK", "RunVer:3216A  CmpVer: 2  GrpBit: 8  MskBit: 8")},
-        RuleCase{"MSKBITS 3", With("MSKBITS", "3"), false, ""},
-        RuleCase{"item kind without a file", std::string(kValid) + "TYPE_00=NORM\n", false, ""},
-        // Names from the settings become a folder and a file: nothing may lead outside.
-        RuleCase{"title with a slash", With("TITLESTR", "a/b"), false, ""},
-        RuleCase{"title with a backslash", With("TITLESTR", "a\\b"), false, ""},
-        RuleCase{"title of two dots", With("TITLESTR", ".."), false, ""},
-        RuleCase{"title with a drive letter", With("TITLESTR", "C:game"), false, ""},
-        RuleCase{"title with a control byte", With("TITLESTR", "a\x01z"), false, ""},
-        RuleCase{"file name with a separator", With("FILENAME", "..\\x.pak"), false, ""},
-        RuleCase{"file name tmp.dat", With("FILENAME", "Tmp.Dat"), false, ""},
-        RuleCase{"title whose trail byte is 0x5C", With("TITLESTR", "\x83\x5C\x83t\x83g"), true,
-                 Echo("\x83\x5C\x83t\x83g / GAME.PAK", "RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8")},
-        RuleCase{"absolute item path", std::string(kValid) + "TYPE_00=NORM\nFILE_00=\\etc\\passwd\n", false, ""},
-        RuleCase{"item path with a drive", std::string(kValid) + "TYPE_00=NORM\nFILE_00=C:\\x\n", false, ""},
-        RuleCase{"item path climbing out", std::string(kValid) + "TYPE_00=NORM\nFILE_00=DATA\\..\\..\\x\n", false, ""},
-        RuleCase{"item path with dots inside a name", std::string(kValid) + "TYPE_00=NORM\nFILE_00=a..b\\c.\n", true,
-                 kEchoA}),
+    ::testing::Values(RuleCase{"comments printed before a failure", "[KELDORSET]\nCOMMENTS=hello\nFILENAME=X\n", false,
+                               "\n Comments : hello\n"},
+                      RuleCase{"comments before the echo", With("COMMENTS", "hi"), true, "\n Comments : hi\n" + kEchoA},
+                      RuleCase{"missing file name", Without("FILENAME"), false, ""},
+                      RuleCase{"RUNVERS 1599", With("RUNVERS", "1599"), false, ""},
+                      RuleCase{"RUNVERS 1715", With("RUNVERS", "1715"), false, ""},
+                      RuleCase{"RUNVERS 1600 gives the at sign", With("RUNVERS", "1600"), true,
+                               Echo("Game / GAME.PAK", "RunVer:3216@  CmpVer: 2  GrpBit:16  MskBit: 8")},
+                      RuleCase{"RUNVERS 1714", With("RUNVERS", "1714"), true,
+                               Echo("Game / GAME.PAK", "RunVer:3217N  CmpVer: 2  GrpBit:16  MskBit: 8")},
+                      RuleCase{"RUNVERS keeps its low 16 bits", With("RUNVERS", "67136"), true,
+                               Echo("Game / GAME.PAK", "RunVer:3216@  CmpVer: 2  GrpBit:16  MskBit: 8")},
+                      RuleCase{"GRPBITS missing", Without("GRPBITS"), false, ""},
+                      RuleCase{"GRPBITS 24", With("GRPBITS", "24"), false, ""},
+                      RuleCase{"GRPBITS 8, MSKBITS 1", With("GRPBITS", "8") + "MSKBITS=1\n", true,
+                               Echo("Game / GAME.PAK", "RunVer:3216A  CmpVer: 2  GrpBit: 8  MskBit: 8")},
+                      RuleCase{"MSKBITS 3", With("MSKBITS", "3"), false, ""},
+                      RuleCase{"item kind without a file", kValid + "TYPE_00=NORM\n", false, ""},
+                      // Names from the settings become a folder and a file: nothing may lead outside.
+                      RuleCase{"title with a slash", With("TITLESTR", "a/b"), false, ""},
+                      RuleCase{"title with a backslash", With("TITLESTR", "a\\b"), false, ""},
+                      RuleCase{"title of two dots", With("TITLESTR", ".."), false, ""},
+                      RuleCase{"title with a drive letter", With("TITLESTR", "C:game"), false, ""},
+                      RuleCase{"title with a control byte", With("TITLESTR", "a\x01z"), false, ""},
+                      RuleCase{"file name with a separator", With("FILENAME", "..\\x.pak"), false, ""},
+                      RuleCase{"file name tmp.dat", With("FILENAME", "Tmp.Dat"), false, ""},
+                      RuleCase{"title whose trail byte is 0x5C", With("TITLESTR", "\x83\x5C\x83t\x83g"), true,
+                               Echo("\x83\x5C\x83t\x83g / GAME.PAK", "RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8")},
+                      RuleCase{"absolute item path", kValid + "TYPE_00=NORM\nFILE_00=\\etc\\passwd\n", false, ""},
+                      RuleCase{"item path with a drive", kValid + "TYPE_00=NORM\nFILE_00=C:\\x\n", false, ""},
+                      RuleCase{"item path climbing out", kValid + "TYPE_00=NORM\nFILE_00=DATA\\..\\..\\x\n", false, ""},
+                      RuleCase{"item path with dots inside a name", kValid + "TYPE_00=NORM\nFILE_00=a..b\\c.\n", true,
+                               kEchoA}),
     testing::NameFromDescription());
 
 // Taken straight, since a Windows profile reader already turns a stray lead
@@ -126,7 +123,7 @@ TEST(IsSafeOutputName, ALeadByteWithoutItsTrailByteHidesNothing) {
 }
 
 TEST(ReadSettings, TitleIsCutTo31Bytes) {
-  Outcome outcome = Read(With("TITLESTR", std::string(40, 'T')));
+  auto outcome = ReadSettingsText(With("TITLESTR", std::string(40, 'T')));
   ASSERT_TRUE(outcome.ok);
   EXPECT_EQ(outcome.header.title(), std::string(31, 'T'));
   EXPECT_EQ(outcome.header.TITLESTR[31], 0);
@@ -136,7 +133,7 @@ TEST(ReadSettings, ItemListEndsAtFirstEmptyKind) {
   std::string kcf = kValid;
   for (int i = 0; i < 5; ++i) kcf += FormatText("TYPE_%02d=NORMAL\nFILE_%02d=F%d\n", i, i, i);
   kcf += "FILE_05=orphan\nTYPE_06=NORM\nFILE_06=later\n";
-  Outcome outcome = Read(kcf);
+  auto outcome = ReadSettingsText(kcf);
   ASSERT_TRUE(outcome.ok);
   ASSERT_EQ(outcome.settings.items.size(), 5u);
   EXPECT_EQ(outcome.settings.items[0].kind, "NORM");  // NORMAL is cut to four bytes
@@ -146,21 +143,21 @@ TEST(ReadSettings, ItemListEndsAtFirstEmptyKind) {
 TEST(ReadSettings, HundredItemsAtMost) {
   std::string kcf = kValid;
   for (int i = 0; i < 100; ++i) kcf += FormatText("TYPE_%02d=NORM\nFILE_%02d=F%d\n", i, i, i);
-  Outcome outcome = Read(kcf);
+  auto outcome = ReadSettingsText(kcf);
   ASSERT_TRUE(outcome.ok);
   EXPECT_EQ(outcome.settings.items.size(), 100u);
 }
 
 TEST(ReadSettings, ColKeysAndGrdat) {
-  std::string all = std::string(kValid) + "GRDAT=bg01.pdt\n";
+  std::string all = kValid + "GRDAT=bg01.pdt\n";
   for (int i = 0; i <= 20; ++i) all += FormatText("COLKEY_%02d=bg%02d.pdt\n", i, i);
-  Outcome outcome = Read(all);
+  auto outcome = ReadSettingsText(all);
   ASSERT_TRUE(outcome.ok);
   EXPECT_EQ(outcome.settings.GRDAT, "BG01.PDT");
   EXPECT_EQ(outcome.settings.COLKEY[0], "bg00.pdt");  // as written
   EXPECT_EQ(outcome.settings.COLKEY[15], "bg15.pdt");
 
-  Outcome gap = Read(std::string(kValid) + "COLKEY_00=a\nCOLKEY_01=b\nCOLKEY_02=c\nCOLKEY_04=e\n");
+  auto gap = ReadSettingsText(kValid + "COLKEY_00=a\nCOLKEY_01=b\nCOLKEY_02=c\nCOLKEY_04=e\n");
   ASSERT_TRUE(gap.ok);
   EXPECT_EQ(gap.settings.COLKEY[2], "c");
   EXPECT_EQ(gap.settings.COLKEY[3], "");
@@ -168,7 +165,7 @@ TEST(ReadSettings, ColKeysAndGrdat) {
 }
 
 TEST(ReadSettings, ProfileSyntaxAsWindowsReadsIt) {
-  Outcome outcome = Read(
+  auto outcome = ReadSettingsText(
       "; a comment\r\n[other]\r\nTITLESTR=Wrong\r\n[keldorset]\r\n  titlestr  =  \"Quoted Game\"  \r\n"
       "FILENAME = game.pak\r\nFILENAME=second.pak\r\n;RUNVERS=1700\r\nRunVers=+1602x\r\nGRPBITS=16\r\n"
       "MSKBITS=8\r\n");

@@ -25,9 +25,9 @@ Builds and tests the Windows form of KELDOR on Debian, in this order:
   5. runs the whole unit suite under wine64 (WINEDEBUG=-all, no display,
      Japanese system code page 932 as on the machines the tool is made for);
   6. converts the sample game (sample/sample.kcf with build/sample/game, which
-     the Linux build writes) with keldor.exe and
-     with the Linux build (build/keldor, built first when missing) and
-     requires the two packages to be byte for byte the same.
+     the Linux build writes) with keldor.exe and with the Linux build
+     (build/keldor; both built first when missing) and requires the two
+     packages to be byte for byte the same.
 
 tools/windows/wine-run.sh runs any program of the cross build under Wine
 the same way (also those the build itself runs).
