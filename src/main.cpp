@@ -1,4 +1,4 @@
-#include "run/command_line.h"
+#include "cli/command_line.h"
 
 int main(int argc, char** argv) {
   return keldor::RunReportingInternalErrors([&] { return keldor::RunCommandLine(argc, argv); });
