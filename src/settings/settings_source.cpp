@@ -6,7 +6,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/profile.h"
-#include "platform/text.h"
+#include "base/cp932.h"
 
 namespace keldor {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/text.h"
+#include "base/cp932.h"
 #include "init/engine_revisions.h"
 #include "support/cgm_writer.h"
 #include "support/pack_writer.h"

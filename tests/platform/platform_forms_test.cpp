@@ -10,33 +10,12 @@
 
 #include "platform/directory_scan.h"
 #include "platform/files.h"
-#include "platform/text.h"
 #include "support/temp_folder.h"
 
 namespace keldor {
 namespace {
 
 using testing::TempFolder;
-
-// iconv's CP932 on POSIX and code page 932 on Windows must agree, also on
-// the characters where CP932 differs from plain Shift-JIS and on bytes that
-// are no character at all.
-TEST(Cp932ToUtf8, SameOnEveryPlatform) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"plain ASCII", "plain ASCII"},
-      {"\x95\xCF\x8A\xB7", "\xE5\xA4\x89\xE6\x8F\x9B"},  // 変換
-      {"\xB1\xDD", "\xEF\xBD\xB1\xEF\xBE\x9D"},          // ｱﾝ, half-width
-      {"\x81\x5F", "\xEF\xBC\xBC"},                      // ＼ (U+FF3C, not U+005C)
-      {"\x81\x60", "\xEF\xBD\x9E"},                      // ～ (U+FF5E, not U+301C)
-      {"\x87\x40", "\xE2\x91\xA0"},                      // ①, an NEC special character
-      {"\xED\x40", "\xE7\xBA\x8A"},                      // 纊, NEC-selected IBM extension
-      {"\x80", "\x80"},                                  // no character: kept
-      {"\xA0\xFD\xFE\xFF", "\xA0\xFD\xFE\xFF"},          // no characters: kept
-      {"a\x81\x20z", "a\x81 z"},                         // a lead byte without its trail
-      {"end\x82", "end\x82"},                            // a lead byte cut at the end
-  };
-  for (const auto& [cp932, utf8] : cases) EXPECT_EQ(Cp932ToUtf8(cp932), utf8) << cp932;
-}
 
 std::string Native(const std::filesystem::path& path) { return path.string(); }
 

@@ -7,7 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/posix/locale_posix.h"
-#include "platform/text.h"
+#include "base/cp932.h"
 
 namespace keldor {
 

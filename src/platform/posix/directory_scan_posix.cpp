@@ -12,7 +12,7 @@
 #include "base/shift_jis.h"
 #include "platform/directory_scan.h"
 #include "platform/files.h"
-#include "platform/text.h"
+#include "base/cp932.h"
 
 namespace keldor {
 

@@ -18,7 +18,7 @@
 #include "base/shift_jis.h"
 #include "platform/files.h"
 #include "platform/posix/locale_posix.h"
-#include "platform/text.h"
+#include "base/cp932.h"
 
 namespace keldor {
 

@@ -8,7 +8,7 @@
 #include "base/ascii_case.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
-#include "platform/text.h"
+#include "base/cp932.h"
 
 namespace keldor {
 

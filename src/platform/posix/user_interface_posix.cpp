@@ -16,7 +16,7 @@
 #include "base/messages.h"
 #include "platform/files.h"
 #include "platform/posix/locale_posix.h"
-#include "platform/text.h"
+#include "base/cp932.h"
 #include "platform/user_interface.h"
 
 namespace keldor {
