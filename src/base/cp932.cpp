@@ -178,6 +178,50 @@ void ForEachCodePoint(std::u16string_view utf16, Visit visit) {
   }
 }
 
+// The carried form of a character without a Shift-JIS one.
+constexpr unsigned char kCarriedFirstLead = 0x85;
+constexpr unsigned char kCarriedNextLead = 0x86;
+constexpr size_t kCarriedLength = 8;
+
+void AppendCarried(std::string& out, char32_t code_point) {
+  for (int shift = 18; shift >= 0; shift -= 6) {
+    out.push_back(static_cast<char>(shift == 18 ? kCarriedFirstLead : kCarriedNextLead));
+    out.push_back(static_cast<char>(0x80 | (code_point >> shift & 0x3F)));
+  }
+}
+
+// The character carried at `at`, or none when no carried form starts there.
+std::optional<char32_t> CarriedAt(std::string_view cp932, size_t at) {
+  if (at + kCarriedLength > cp932.size()) return std::nullopt;
+  char32_t code_point = 0;
+  for (size_t i = 0; i < kCarriedLength; i += 2) {
+    const unsigned char lead = static_cast<unsigned char>(cp932[at + i]);
+    const unsigned char trail = static_cast<unsigned char>(cp932[at + i + 1]);
+    if (lead != (i == 0 ? kCarriedFirstLead : kCarriedNextLead) || (trail & 0xC0) != 0x80) return std::nullopt;
+    code_point = code_point << 6 | (trail & 0x3Fu);
+  }
+  if (code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) return std::nullopt;
+  return code_point;
+}
+
+void AppendUtf16(std::u16string& out, char32_t code_point) {
+  if (code_point < 0x10000) {
+    out.push_back(static_cast<char16_t>(code_point));
+  } else {
+    out.push_back(static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF)));
+  }
+}
+
+std::string CodePointText(char32_t code_point) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string digits;
+  for (char32_t left = code_point; left != 0 || digits.size() < 4; left >>= 4) {
+    digits.insert(digits.begin(), kHex[left & 0xF]);
+  }
+  return "<U+" + digits + ">";
+}
+
 }  // namespace
 
 std::optional<char16_t> Cp932CharacterOf(uint16_t code) {
@@ -251,11 +295,7 @@ std::string Utf8ToCp932Shown(std::string_view utf8) {
     if (const std::optional<uint16_t> code = Cp932CodeOf(decoded->code_point)) {
       AppendCode(out, *code);
     } else {
-      std::string digits;
-      for (char32_t left = decoded->code_point; left != 0 || digits.size() < 4; left >>= 4) {
-        digits.insert(digits.begin(), kHex[left & 0xF]);
-      }
-      out += "<U+" + digits + ">";
+      out += CodePointText(decoded->code_point);
     }
     i += decoded->length;
   }
@@ -294,6 +334,62 @@ std::optional<std::string> Utf16ToCp932(std::u16string_view utf16) {
   return out;
 }
 
+std::string Utf16ToCp932Carried(std::u16string_view utf16) {
+  std::string out;
+  ForEachCodePoint(utf16, [&](char32_t code_point) {
+    if (const std::optional<uint16_t> code = Cp932CodeOf(code_point)) {
+      AppendCode(out, *code);
+    } else {
+      AppendCarried(out, code_point);
+    }
+  });
+  return out;
+}
+
+std::u16string Cp932CarriedToUtf16(std::string_view cp932) {
+  std::u16string out;
+  out.reserve(cp932.size());
+  for (size_t i = 0; i < cp932.size();) {
+    if (const std::optional<char32_t> carried = CarriedAt(cp932, i)) {
+      AppendUtf16(out, *carried);
+      i += kCarriedLength;
+      continue;
+    }
+    const Code code = CodeAt(cp932, i);
+    const std::optional<char16_t> character = Cp932CharacterOf(code.code);
+    out.push_back(character.value_or(kReplacement));
+    i += character ? code.length : 1;
+  }
+  return out;
+}
+
+bool HasCarriedCharacters(std::string_view cp932) {
+  for (size_t i = 0; i < cp932.size(); i += CharacterLength(cp932, i)) {
+    if (CarriedAt(cp932, i)) return true;
+  }
+  return false;
+}
+
+std::string ShowCarriedCharacters(std::string_view cp932, std::optional<char> replacement) {
+  std::string out;
+  out.reserve(cp932.size());
+  for (size_t i = 0; i < cp932.size();) {
+    if (const std::optional<char32_t> carried = CarriedAt(cp932, i)) {
+      if (replacement) {
+        out.push_back(*replacement);
+      } else {
+        out += CodePointText(*carried);
+      }
+      i += kCarriedLength;
+      continue;
+    }
+    const size_t length = CharacterLength(cp932, i);
+    out.append(cp932.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
 bool IsUtf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     const std::optional<Decoded> decoded = DecodeUtf8(bytes, i);
@@ -308,14 +404,8 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
     const std::optional<Decoded> decoded = DecodeUtf8(utf8, i);
-    const char32_t code_point = decoded ? decoded->code_point : kReplacement;
+    AppendUtf16(out, decoded ? decoded->code_point : kReplacement);
     i += decoded ? decoded->length : 1;
-    if (code_point < 0x10000) {
-      out.push_back(static_cast<char16_t>(code_point));
-    } else {
-      out.push_back(static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF)));
-    }
   }
   return out;
 }

@@ -47,6 +47,20 @@ std::u16string Cp932ToUtf16(std::string_view cp932);
 // UTF-16 as Shift-JIS, or none when a character lacks a form.
 std::optional<std::string> Utf16ToCp932(std::u16string_view utf16);
 
+// Names of a system that speaks UTF-16 (Windows), held in Shift-JIS so that
+// the game's rules (the trail byte 0x5C, the character steps) hold for them
+// as for the settings' own paths. A character without a Shift-JIS form is
+// carried in four double-byte codes that code page 932 leaves unassigned
+// (lead 0x85, then three times 0x86, each with a trail byte 0x80-0xBF
+// holding six bits), so no name is lost on the way back to the system. Such
+// codes never reach a package: a name that carries one has no Shift-JIS form.
+std::string Utf16ToCp932Carried(std::u16string_view utf16);
+std::u16string Cp932CarriedToUtf16(std::string_view cp932);
+bool HasCarriedCharacters(std::string_view cp932);
+// The text with each carried character written as "<U+XXXX>", or as the
+// replacement when one is given.
+std::string ShowCarriedCharacters(std::string_view cp932, std::optional<char> replacement = std::nullopt);
+
 // True when the bytes are UTF-8 (ASCII included).
 bool IsUtf8(std::string_view bytes);
 

@@ -177,6 +177,23 @@ TEST(Utf16, BothWaysAndWithShiftJis) {
   EXPECT_EQ(Utf16ToCp932(u"\u00E9"), std::nullopt);
 }
 
+// Windows names held in Shift-JIS: what has a code keeps it (ソ's trail byte
+// 0x5C too, so the game's path rules hold), the rest is carried and comes
+// back whole.
+TEST(Cp932Carried, KeepsEveryNameWhole) {
+  const std::u16string name = u"C:\\Zo\u00EB\\\u30BD\U0001F600\uF8F0\u301C";
+  const std::string held = Utf16ToCp932Carried(name);
+  EXPECT_EQ(held.substr(0, 5), "C:\\Zo");
+  EXPECT_NE(held.find("\\\x83\x5C"), std::string::npos);
+  EXPECT_EQ(held.substr(held.size() - 3), "\xA0\x81\x60");
+  EXPECT_EQ(Cp932CarriedToUtf16(held), u"C:\\Zo\u00EB\\\u30BD\U0001F600\uF8F0\uFF5E");
+  EXPECT_TRUE(HasCarriedCharacters(held));
+  EXPECT_EQ(ShowCarriedCharacters(held), "C:\\Zo<U+00EB>\\\x83\x5C<U+1F600>\xA0\x81\x60");
+  EXPECT_EQ(ShowCarriedCharacters(held, '?'), "C:\\Zo?\\\x83\x5C?\xA0\x81\x60");
+  EXPECT_FALSE(HasCarriedCharacters("\x83\x5C\\a.TXT"));
+  EXPECT_EQ(Cp932CarriedToUtf16("\x85\x80"), u"\uFFFD\u0080");  // a carried form cut short: byte by byte
+}
+
 #ifdef _WIN32
 // The system's own code page 932 must agree with the table on every code and
 // every character that has one (our extra many-to-one forms aside: Windows

@@ -170,6 +170,66 @@ TEST(ReadFileSet, NamesEndingInATrailByteOf0x5CAreStoredWhole) {
                                            {std::string(kSoCp932) + ".TXT", "so"},
                                            {std::string(kTableCp932) + ".TXT", "table"}}));
 }
+
+// Names on disk in the forms other systems give the Shift-JIS codes 0x8160,
+// 0x8161 and 0x817C (〜 ‖ −) are found by the settings' codes, both as an
+// item and in a listing; a name with no Shift-JIS form at all is a problem
+// that names it, never an entry with '?' in its name.
+TEST(ReadFileSet, NamesAreComparedInShiftJis) {
+  struct Problems final : ProblemSink {
+    void Report(const std::string& text) override { reported.push_back(text); }
+    std::vector<std::string> reported;
+  } problems;
+  ReaderHarness h;
+  h.context.problems = &problems;
+  h.WriteGameFile(
+      "T/a\xE3\x80\x9C"
+      "b.TXT",
+      "wave dash");  // 〜 U+301C
+  h.WriteGameFile(
+      "T/c\xEF\xBD\x9E"
+      "d.TXT",
+      "fullwidth");  // ～ U+FF5E
+  h.WriteGameFile(
+      "T/e\xE2\x80\x96"
+      "f.TXT",
+      "double bar");  // ‖ U+2016
+  h.WriteGameFile(
+      "T/g\xE2\x88\x92"
+      "h.TXT",
+      "minus");                                     // − U+2212
+  h.WriteGameFile("T/caf\xC3\xA9.TXT", "no form");  // é
+
+  for (const char* item : {"T\\a\x81\x60"
+                           "b.TXT",
+                           "T\\C\x81\x60"
+                           "D.txt",
+                           "T\\e\x81\x61"
+                           "f.TXT",
+                           "T\\g\x81\x7C"
+                           "h.TXT"}) {
+    ReadPlainFile(h.context, h.game() + item);
+  }
+  const std::string stored_items = h.console.text();
+  h.console.Clear();
+  ReadFileSet(h.context, h.game() + "T\\*.TXT");
+
+  EXPECT_EQ(stored_items,
+            "  Add 'a\x81\x60"
+            "b.TXT'\n  Add 'C\x81\x60"
+            "D.txt'\n  Add 'e\x81\x61"
+            "f.TXT'\n  Add 'g\x81\x7C"
+            "h.TXT'\n");
+  EXPECT_EQ(h.console.text(),
+            "  Add 'a\x81\x60"
+            "b.TXT'\n  Add 'c\x81\x60"
+            "d.TXT'\n  Add 'e\x81\x61"
+            "f.TXT'\n  Add 'g\x81\x7C"
+            "h.TXT'\n"
+            "  Skip 'caf<U+00E9>.TXT': its name has no Shift-JIS form\n");
+  EXPECT_EQ(problems.reported, std::vector<std::string>{"Skip 'caf<U+00E9>.TXT': its name has no Shift-JIS form"});
+  EXPECT_EQ(h.Finish().entries.size(), 8u);
+}
 #endif
 
 }  // namespace
