@@ -346,21 +346,45 @@ std::string Utf16ToCp932Carried(std::u16string_view utf16) {
   return out;
 }
 
+namespace {
+
+// The character at `at` of Shift-JIS with carried characters, and its length.
+Decoded NextCarried(std::string_view cp932, size_t at) {
+  if (const std::optional<char32_t> carried = CarriedAt(cp932, at)) return Decoded{*carried, kCarriedLength};
+  const Code code = CodeAt(cp932, at);
+  const std::optional<char16_t> character = Cp932CharacterOf(code.code);
+  return character ? Decoded{*character, code.length} : Decoded{kReplacement, 1};
+}
+
+}  // namespace
+
 std::u16string Cp932CarriedToUtf16(std::string_view cp932) {
   std::u16string out;
   out.reserve(cp932.size());
   for (size_t i = 0; i < cp932.size();) {
-    if (const std::optional<char32_t> carried = CarriedAt(cp932, i)) {
-      AppendUtf16(out, *carried);
-      i += kCarriedLength;
-      continue;
-    }
-    const Code code = CodeAt(cp932, i);
-    const std::optional<char16_t> character = Cp932CharacterOf(code.code);
-    out.push_back(character.value_or(kReplacement));
-    i += character ? code.length : 1;
+    const Decoded next = NextCarried(cp932, i);
+    AppendUtf16(out, next.code_point);
+    i += next.length;
   }
   return out;
+}
+
+size_t Cp932CarriedToUtf16(std::string_view cp932, std::span<char16_t> out) {
+  size_t written = 0;
+  for (size_t i = 0; i < cp932.size();) {
+    const Decoded next = NextCarried(cp932, i);
+    const size_t units = next.code_point < 0x10000 ? 1 : 2;
+    if (written + units > out.size()) break;
+    if (units == 1) {
+      out[written] = static_cast<char16_t>(next.code_point);
+    } else {
+      out[written] = static_cast<char16_t>(0xD800 + ((next.code_point - 0x10000) >> 10));
+      out[written + 1] = static_cast<char16_t>(0xDC00 + ((next.code_point - 0x10000) & 0x3FF));
+    }
+    written += units;
+    i += next.length;
+  }
+  return written;
 }
 
 bool HasCarriedCharacters(std::string_view cp932) {

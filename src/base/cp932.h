@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,9 @@ std::optional<std::string> Utf16ToCp932(std::u16string_view utf16);
 // codes never reach a package: a name that carries one has no Shift-JIS form.
 std::string Utf16ToCp932Carried(std::u16string_view utf16);
 std::u16string Cp932CarriedToUtf16(std::string_view cp932);
+// The same into a fixed buffer, without allocating (for an interrupt
+// handler): the number of units written, cut where the buffer is full.
+size_t Cp932CarriedToUtf16(std::string_view cp932, std::span<char16_t> out);
 bool HasCarriedCharacters(std::string_view cp932);
 // The text with each carried character written as "<U+XXXX>", or as the
 // replacement when one is given.

@@ -206,8 +206,15 @@ TEST(Cp932Table, SameAsTheSystemsCodePage) {
     const int length =
         MultiByteToWideChar(kCodePage932, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), wide, 2);
     const auto ours = Cp932CharacterOf(static_cast<uint16_t>(code));
-    if (length == 1 && ours) EXPECT_EQ(static_cast<char16_t>(wide[0]), *ours) << std::hex << code;
-    if ((length == 1) != ours.has_value()) ADD_FAILURE() << "only one side decodes " << std::hex << code;
+    // Windows gives 0xA0 and 0xFD-0xFF the characters U+F8F0-U+F8F3; Wine
+    // (8.0) gives them none.
+    const bool none_under_wine = code == 0xA0 || (code >= 0xFD && code <= 0xFF);
+    if (length != 1 && none_under_wine) continue;
+    if ((length == 1) != ours.has_value()) {
+      ADD_FAILURE() << "only one side decodes " << std::hex << code;
+    } else if (ours) {
+      EXPECT_EQ(static_cast<char16_t>(wide[0]), *ours) << std::hex << code;
+    }
   }
   for (uint32_t code_point = 1; code_point <= 0xFFFF; ++code_point) {
     if (code_point >= 0xD800 && code_point <= 0xDFFF) continue;

@@ -1,5 +1,6 @@
 // Sub-folder listings on Windows: the system's enumeration flags directories,
-// and names are already in the system code page.
+// and names come back in Shift-JIS like the file scan's.
+#include "base/cp932.h"
 #include "platform/directory_scan.h"
 #include "platform/folder_listing.h"
 
@@ -17,6 +18,7 @@ std::vector<std::string> ListSubfolders(std::string_view folder) {
   return names;
 }
 
-std::string Cp932FormOf(std::string_view native) { return std::string(native); }
+// A character without a Shift-JIS form is written as "<U+XXXX>".
+std::string Cp932FormOf(std::string_view native) { return ShowCarriedCharacters(native); }
 
 }  // namespace keldor
