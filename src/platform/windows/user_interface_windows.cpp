@@ -129,7 +129,7 @@ std::optional<KeyCode> ExtendedCode(const KEY_EVENT_RECORD& key) {
 class RawConsoleInput {
  public:
   RawConsoleInput()
-      : handle_(CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      : handle_(CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, 0, nullptr)) {
     if (handle_ == INVALID_HANDLE_VALUE || !GetConsoleMode(handle_, &saved_mode_)) return;
     DWORD raw = saved_mode_ & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
