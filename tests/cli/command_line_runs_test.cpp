@@ -94,5 +94,46 @@ TEST(BatchDiagnostics, ProblemsSummaryAndStrict) {
   EXPECT_TRUE(std::filesystem::exists(package));
 }
 
+#ifndef _WIN32
+// A Japanese game copied to Linux (or written from a Mac or a CD) names its
+// files with 〜 ‖ − where Windows has ～ ∥ －; the settings' Shift-JIS codes
+// find them either way, and the run has nothing to report.
+TEST(BatchRun, FileNamesInEitherUnicodeFormConvertWithoutProblems) {
+  TempFolder temp;
+  auto kcf = temp.Write("demo.kcf", kSettings +
+                                        "TYPE_00=NORM\nFILE_00=WAVE\\a\x81\x60"
+                                        "b.WAV\n"
+                                        "TYPE_01=NORM\nFILE_01=WAVE\\c\x81\x60"
+                                        "d.WAV\n"
+                                        "TYPE_02=NORD\nFILE_02=TEXT\\*.TXT\n");
+  temp.Write("game/GAMEEXE.INI", std::string());
+  temp.Write(
+      "game/WAVE/a\xE3\x80\x9C"
+      "b.WAV",
+      std::string("1"));  // 〜 U+301C
+  temp.Write(
+      "game/WAVE/c\xEF\xBD\x9E"
+      "d.WAV",
+      std::string("2"));  // ～ U+FF5E
+  temp.Write(
+      "game/TEXT/e\xE2\x80\x96"
+      "f.TXT",
+      std::string("3"));  // ‖ U+2016
+  temp.Write(
+      "game/TEXT/g\xE2\x88\x92"
+      "h.TXT",
+      std::string("4"));  // − U+2212
+  auto result =
+      RunKeldor("convert " + Quote(kcf) + " " + Quote(temp.path() + "game") + " -o " + Quote(temp.path() + "out"));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_NE(result.err.find(": 4 entries, 4 bytes in, "), std::string::npos) << result.err;
+  EXPECT_TRUE(result.err.ends_with(", 0 problems\n")) << result.err;
+  EXPECT_NE(result.out.find("  Add 'e\x81\x61"
+                            "f.TXT'\n  Add 'g\x81\x7C"
+                            "h.TXT'\n"),
+            std::string::npos);
+}
+#endif
+
 }  // namespace
 }  // namespace keldor
