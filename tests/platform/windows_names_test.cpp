@@ -48,6 +48,10 @@ const NameRow kNames[] = {
     {"japanese title with trail bytes 0x5C", L"ソナタ表", L"表.PAK", "\x83\x5C\x83i\x83^\x95\x5C\\\x95\x5C.PAK"},
     {"listing name without a Shift-JIS form", L"Zo\u00EB", L"caf\u00E9.TXT", std::nullopt},
     {"path of 300 characters", LongFolders(), L"ソ.TXT", NativeOf(LongFolders() + L"\\ソ.TXT")},
+    // 〜 as a Mac or a CD names it: 0x8160, which Windows reads as ～.
+    {"wave dash of another system", L"wave", L"a\u301Cb.TXT",
+     "wave\\a\x81\x60"
+     "b.TXT"},
 };
 
 // The system's own calls, on its own long form of the path.
@@ -122,7 +126,7 @@ TEST_P(WindowsNames, ReachTheSystemAndComeBack) {
     EXPECT_TRUE(opened.file->Close());
   }
   ASSERT_TRUE(ReplaceFileDurably(made + ".tmp", made));
-  const std::wstring made_by_system = system_base + L"\\again\\" + row.folder + L"\\" + row.file;
+  const std::wstring made_by_system = system_base + L"\\again\\" + WideOf(NativeOf(row.folder + L"\\" + row.file));
   EXPECT_EQ(SystemFileSize(made_by_system), 3u);
   EXPECT_TRUE(PathTaken(made));
   EXPECT_TRUE(RemoveFile(made));

@@ -4,6 +4,7 @@
 // settings (either separator, any letter case).
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "base/shift_jis.h"
 #include "platform/files.h"
 #include "platform/windows/system_text.h"
@@ -24,6 +25,30 @@ bool IsFolder(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY)
 // A 0x5C byte can be the second half of a character (ソ, 表): the last
 // separator is found by the one character rule.
 bool EndsWithSeparator(const std::string& path) { return !path.empty() && LastSeparator(path) == path.size() - 1; }
+
+// The system's path of a file whose name the system spells with another
+// character of the same Shift-JIS code than our table reads it as: 〜 (U+301C,
+// as a Mac or a CD names it) for the settings' 0x8160, which is ～ (U+FF5E) on
+// Windows. The file's folder is listed and its names compared in Shift-JIS,
+// without regard to ASCII case. None when no name there has that form.
+std::optional<std::wstring> SameNameInShiftJis(const std::string& path) {
+  const size_t cut = LastSeparator(path);
+  if (cut == std::string::npos || cut + 1 == path.size()) return std::nullopt;
+  const std::wstring folder = SystemPath(path.substr(0, cut + 1));
+  const std::string_view name = std::string_view(path).substr(cut + 1);
+  WIN32_FIND_DATAW found;
+  HANDLE listing = FindFirstFileW((folder + L"*").c_str(), &found);
+  if (listing == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::wstring> match;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        EqualsIgnoringAsciiCase(NativeOf(found.cFileName), name)) {
+      match = folder + found.cFileName;
+    }
+  } while (!match && FindNextFileW(listing, &found));
+  FindClose(listing);
+  return match;
+}
 
 std::optional<std::string> FullPathOf(const std::string& typed) {
   const std::wstring wide = WideOf(typed);
@@ -48,8 +73,13 @@ std::optional<std::string> ResolveExistingPath(std::string_view path) {
 std::optional<InputFile> OpenInputFile(std::string_view path) {
   std::string native(path);
   auto attributes = AttributesOf(native);
-  if (!attributes || IsFolder(*attributes)) return std::nullopt;
-  return OpenNativeInputFile(native);
+  if (attributes && IsFolder(*attributes)) return std::nullopt;
+  if (attributes) return OpenNativeInputFile(native);
+  const std::optional<std::wstring> other_spelling = SameNameInShiftJis(native);
+  if (!other_spelling) return std::nullopt;
+  std::FILE* file = _wfopen(other_spelling->c_str(), L"rb");
+  if (file == nullptr) return std::nullopt;
+  return InputFile(FileHandle(file));
 }
 
 std::optional<std::string> AbsoluteFilePath(const std::string& typed) {
