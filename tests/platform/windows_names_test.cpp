@@ -135,6 +135,24 @@ TEST_P(WindowsNames, ReachTheSystemAndComeBack) {
 
 INSTANTIATE_TEST_SUITE_P(Table, WindowsNames, ::testing::ValuesIn(kNames), testing::NameFromDescription());
 
+// The interrupt handler makes the system's form of a path without
+// allocating; a long one in the "\\?\" form, so that it deletes there too.
+TEST(WindowsNames, InterruptHandlersFormOfAPath) {
+  TempFolder temp;
+  const std::wstring file = BaseOf(temp) + L"\\" + LongFolders() + L"\\表.PAK.tmp";
+  MakeSystemFile(file, "x");
+  wchar_t wide[4200];
+  const size_t length = SystemPathInto(NativeOf(file), wide, std::size(wide));
+  EXPECT_EQ(std::wstring(wide, length), Long(file));
+  EXPECT_TRUE(DeleteFileW(wide));
+  EXPECT_FALSE(SystemFileSize(file));
+
+  const std::string short_path = "C:\\\x83\x5C\\a.txt";  // C:\ソ\a.txt stays as it is
+  EXPECT_EQ(std::wstring(wide, SystemPathInto(short_path, wide, std::size(wide))), L"C:\\ソ\\a.txt");
+  EXPECT_EQ(SystemPathInto(short_path, wide, 4), 3u);  // cut to the buffer, with its NUL
+  EXPECT_EQ(std::wstring(wide), L"C:\\");
+}
+
 // Into a pipe or a file the console lines keep their Shift-JIS bytes, and the
 // Japanese title and package name come out whole on any code page.
 TEST(WindowsConsole, PipeGetsShiftJisBytes) {
