@@ -9,12 +9,14 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "base/messages.h"
 #include "platform/console.h"
 #include "platform/directory_scan.h"
 #include "platform/exclusive_file.h"
 #include "platform/files.h"
+#include "platform/folder_listing.h"
 #include "platform/windows/system_text.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -134,6 +136,15 @@ TEST_P(WindowsNames, ReachTheSystemAndComeBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WindowsNames, ::testing::ValuesIn(kNames), testing::NameFromDescription());
+
+// init names the game's sub-folders in its settings: one whose name has no
+// Shift-JIS form cannot be written there.
+TEST(WindowsNames, SubfoldersWithoutAShiftJisFormAreLeftOut) {
+  TempFolder temp;
+  MakeSystemFile(BaseOf(temp) + L"\\Zo\u00EB\\a.TXT", "a");
+  MakeSystemFile(BaseOf(temp) + L"\\ソ\\b.TXT", "b");
+  EXPECT_EQ(ListSubfolders(NativeOf(BaseOf(temp))), std::vector<std::string>{"\x83\x5C"});
+}
 
 // The interrupt handler makes the system's form of a path without
 // allocating; a long one in the "\\?\" form, so that it deletes there too.
