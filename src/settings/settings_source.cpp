@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "base/ascii_case.h"
+#include "base/cp932.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/profile.h"
-#include "base/cp932.h"
 
 namespace keldor {
 
@@ -14,6 +14,7 @@ namespace {
 
 constexpr char kSection[] = "KELDORSET";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16Mark = "\xFF\xFE";
 
 std::string ReadWholeText(const std::string& path) {
   std::optional<InputFile> file = OpenNativeInputFile(path);
@@ -99,7 +100,17 @@ ConvertedSettings SettingsTextToShiftJis(std::string_view utf8) {
 }
 
 SettingsSource::SettingsSource(std::string path) : path_(std::move(path)) {
-  const std::string text = ReadWholeText(path_);
+  std::string text = ReadWholeText(path_);
+  // A file saved as "Unicode" (UTF-16, little-endian, with its mark), which
+  // Windows' own profile functions read too: taken as the UTF-8 it stands for.
+  if (std::string_view(text).starts_with(kUtf16Mark)) {
+    std::u16string units;
+    for (size_t i = kUtf16Mark.size(); i + 1 < text.size(); i += 2) {
+      units.push_back(
+          static_cast<char16_t>(static_cast<unsigned char>(text[i]) | static_cast<unsigned char>(text[i + 1]) << 8));
+    }
+    text = std::string(kUtf8Mark) + Utf16ToUtf8(units);
+  }
   if (std::string_view(text).starts_with(kUtf8Mark)) {
     ConvertedSettings converted = SettingsTextToShiftJis(std::string_view(text).substr(kUtf8Mark.size()));
     error_ = std::move(converted.error);

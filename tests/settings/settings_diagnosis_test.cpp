@@ -2,6 +2,7 @@
 // and the handling of settings text saved as UTF-8.
 #include <gtest/gtest.h>
 
+#include "base/cp932.h"
 #include "settings/settings.h"
 #include "support/settings_text.h"
 
@@ -84,6 +85,20 @@ TEST(Utf8Settings, WithByteOrderMarkReadAsShiftJis) {
   EXPECT_EQ(outcome.header.title(), kGameShiftJis);
   EXPECT_EQ(outcome.console.find(kLooksLikeUtf8), std::string::npos);
   EXPECT_NE(outcome.console.find(std::string("  ") + kGameShiftJis + " / GAME.PAK\n"), std::string::npos);
+}
+
+// Saved as "Unicode" (UTF-16 with its mark): read as Windows' profile
+// functions read it, the same on every system.
+TEST(Utf8Settings, Utf16WithMarkReadAsShiftJis) {
+  const std::u16string text = u"\uFEFF" + Utf8ToUtf16(With("TITLESTR", std::string("TITLESTR=") + kGameUtf8));
+  std::string bytes;
+  for (char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  auto outcome = ReadSettingsText(bytes);
+  ASSERT_TRUE(outcome.ok) << outcome.diagnosis.reason;
+  EXPECT_EQ(outcome.header.title(), kGameShiftJis);
 }
 
 TEST(Utf8Settings, WithoutMarkWarnsAndReadsBytesAsTheyAre) {
