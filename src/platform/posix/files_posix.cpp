@@ -90,10 +90,18 @@ std::optional<std::string> ResolveExistingPath(std::string_view path) {
 }
 
 std::optional<InputFile> OpenInputFile(std::string_view path) {
+  // errno tells the caller why, through LastSystemError.
   auto native = ResolveExistingPath(path);
-  if (!native) return std::nullopt;
+  if (!native) {
+    errno = ENOENT;
+    return std::nullopt;
+  }
   struct stat info;
-  if (stat(native->c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+  if (stat(native->c_str(), &info) != 0) return std::nullopt;
+  if (S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return std::nullopt;
+  }
   std::FILE* file = std::fopen(native->c_str(), "rb");
   if (file == nullptr) return std::nullopt;
   return InputFile(FileHandle(file));
@@ -141,6 +149,8 @@ bool CreateFolders(const std::string& path) {
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+bool RemoveEmptyFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
+
 bool PathTaken(const std::string& native_path) {
   struct stat info;
   return lstat(native_path.c_str(), &info) == 0;
@@ -168,6 +178,8 @@ std::string InteractiveOutputBase() {
 }
 
 std::string LastSystemError() { return std::strerror(errno); }
+
+bool LastSystemErrorIsNotFound() { return errno == ENOENT || errno == ENOTDIR; }
 
 std::string NativeName(std::string_view cp932_name) {
   return LocaleIsUtf8() ? Cp932ToUtf8(cp932_name) : std::string(cp932_name);

@@ -92,6 +92,8 @@ bool CreateFolders(const std::string& path) {
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
+bool RemoveEmptyFolder(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
+
 bool PathTaken(const std::string& native_path) { return AttributesOf(native_path).has_value(); }
 
 std::optional<uint64_t> FreeDiskSpace(const std::string& folder) {
@@ -111,6 +113,11 @@ std::string ProgramFolder() {
 }
 
 std::string InteractiveOutputBase() { return ProgramFolder(); }
+
+bool LastSystemErrorIsNotFound() {
+  const DWORD code = GetLastError();
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
 
 std::string LastSystemError() {
   const DWORD code = GetLastError();
