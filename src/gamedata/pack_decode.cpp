@@ -181,13 +181,11 @@ PackDecodeEnd PackDecodeInto(std::span<const uint8_t> data, const PackHeader& he
 
 std::string PackDamage(const PackDecodeEnd& end) {
   if (end.complete()) return {};
-  const std::string zeros = end.written == 0 ? "all its " + GroupDigits(end.unwritten) + " bytes are zeros"
-                                             : "its last " + GroupDigits(end.unwritten) + " bytes are zeros";
   if (end.reference_before_start != 0) {
     return "a reference points " + CountOf(end.reference_before_start, "byte", "bytes") +
-           " before the start of the output, so " + zeros;
+           " before the start of the output; the " + GroupDigits(end.unwritten) + " bytes from there on are zeros";
   }
-  return "the PACK stream ends " + GroupDigits(end.unwritten) + " bytes early, so " + zeros;
+  return "the PACK stream ends " + GroupDigits(end.unwritten) + " bytes early; they are zeros";
 }
 
 std::optional<std::vector<uint8_t>> PackDecode(std::span<const uint8_t> data) {

@@ -60,8 +60,8 @@ struct PackDecodeEnd {
 };
 
 // What was wrong with a stream that did not fill its output, in words for
-// the user: "a reference points 12 bytes before the start of the output, so
-// its last 300 bytes are zeros". Empty for a complete one.
+// the user: "the PACK stream ends 300 bytes early; they are zeros". Empty
+// for a complete one.
 std::string PackDamage(const PackDecodeEnd& end);
 
 // Decodes the stream of the data into the output, which holds exactly the

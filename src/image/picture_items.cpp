@@ -20,11 +20,13 @@ constexpr std::string_view kPdtPattern = "*.PDT";
 void ReportStreamEnd(ReaderContext& context, const std::string& name, const char* stream, const PdtStreamEnd& end) {
   if (end.missing == 0) return;
   std::string what = FormatText("'%s': ", name.c_str());
+  // Pixels left unwritten are black; mask bytes, transparent.
+  const std::string left = std::string_view(stream) == "mask" ? "transparent" : "black";
   if (end.before_start != 0) {
     what += FormatText("a reference in the %s stream points ", stream) + CountOf(end.before_start, "pixel", "pixels") +
-            " before the start of the picture, so its last " + GroupDigits(end.missing) + " pixels are black";
+            " before the start of the picture; the " + GroupDigits(end.missing) + " pixels from there on are " + left;
   } else {
-    what += FormatText("the %s stream ends ", stream) + GroupDigits(end.missing) + " pixels early; they are black";
+    what += FormatText("the %s stream ends ", stream) + GroupDigits(end.missing) + " pixels early; they are " + left;
   }
   ReportProblem(context, {Weight::kWarning, what, name, name});
 }
