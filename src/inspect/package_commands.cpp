@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/problem.h"
 #include "inspect/extract_names.h"
 #include "inspect/png_export.h"
 #include "inspect/reduced_picture.h"
@@ -16,13 +17,6 @@ namespace keldor {
 namespace {
 
 unsigned long long Ull(uint64_t value) { return static_cast<unsigned long long>(value); }
-
-// 1234567 as "1,234,567".
-std::string GroupDigits(uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
 
 // A size for people: "532 bytes", "75.0 KiB", "1.2 MiB".
 std::string ReadableSize(uint64_t bytes) {
@@ -223,18 +217,37 @@ bool ReportNotWritten(WriteOutcome outcome, const std::string& path, size_t size
     case WriteOutcome::kWritten:
       return false;
     case WriteOutcome::kExists:
-      output.err.Write("keldor: " + Quoted(path) + " exists already; --force replaces it\n");
-      return false;
+      return false;  // said once, at the end
     case WriteOutcome::kNoRoom:
       output.err.Write("keldor: stopped before " + Quoted(path) + ": its " + GroupDigits(size) +
                        " bytes do not fit on the disk; the files written so far stay\n");
       return true;
     case WriteOutcome::kFailed:
-      output.err.Write("keldor: cannot write " + Quoted(path) + "; stopped, the files written so far stay\n");
+      output.err.Write("keldor: cannot write " + Quoted(path) + " (" + LastSystemError() +
+                       "); stopped, the files written so far stay\n");
       return true;
   }
   return true;
 }
+
+// The files that stood in the folder already: one line for all of them.
+class ExistingFiles {
+ public:
+  void Note(WriteOutcome outcome, const std::string& path) {
+    if (outcome != WriteOutcome::kExists) return;
+    if (count_++ == 0) first_ = path;
+  }
+  void Say(const std::string& folder, CommandOutput output) const {
+    if (count_ == 1) output.err.Write("keldor: " + Quoted(first_) + " exists already; --force replaces it\n");
+    if (count_ <= 1) return;
+    output.err.Write("keldor: " + GroupDigits(count_) + " files exist already in " + Quoted(folder) +
+                     " and were left as they are (the first: " + Quoted(first_) + "); --force replaces them\n");
+  }
+
+ private:
+  size_t count_ = 0;
+  std::string first_;
+};
 
 }  // namespace
 
@@ -250,7 +263,7 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
   auto absolute_folder = AbsoluteFolderPath(request.folder);
   if (!absolute_folder && CreateFolders(request.folder)) absolute_folder = AbsoluteFolderPath(request.folder);
   if (!absolute_folder) {
-    output.err.Write("keldor: folder " + Quoted(request.folder) + " cannot be created\n");
+    output.err.Write("keldor: folder " + Quoted(request.folder) + " cannot be created (" + LastSystemError() + ")\n");
     return kExitUsage;
   }
   const std::string folder = *absolute_folder;
@@ -262,6 +275,7 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
   for (const PackageEntry& entry : index.entries) data_budget += entry.unpacked_size;
   uint64_t data_written = 0;
   UniqueNames names;
+  ExistingFiles existing;
   size_t written = 0;
   size_t pngs = 0;
   for (size_t i = 0; i < index.entries.size(); ++i) {
@@ -286,6 +300,7 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     WriteOutcome outcome = WriteExtractedFile(folder, file_name, body.data, request.force);
     if (outcome != WriteOutcome::kWritten) {
       status = kExitFailure;
+      existing.Note(outcome, folder + file_name);
       if (ReportNotWritten(outcome, folder + file_name, body.data.size(), output)) break;
       continue;
     }
@@ -294,15 +309,22 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     output.out.Write("  Write " + Quoted(file_name) + (file_name == shown ? "" : " (entry " + Quoted(shown) + ")") +
                      "\n");
     if (!picture) continue;
+    if (picture->width == 0 || picture->height == 0) {
+      output.out.Write("  No PNG for " + Quoted(file_name) + ": the picture has no pixels\n");
+      continue;
+    }
     Result<std::vector<uint8_t>> png = EncodePng(*picture);
     if (!png) {
-      output.out.Write("  No PNG for " + Quoted(file_name) + ": " + png.error() + "\n");
+      // A picture that should have become a PNG and did not: the run says so.
+      output.err.Write("keldor: no PNG for " + Quoted(file_name) + ": " + png.error() + "\n");
+      status = kExitFailure;
       continue;
     }
     const std::string png_name = file_name + ".png";
     outcome = WriteExtractedFile(folder, png_name, *png, request.force);
     if (outcome != WriteOutcome::kWritten) {
       status = kExitFailure;
+      existing.Note(outcome, folder + png_name);
       if (ReportNotWritten(outcome, folder + png_name, png->size(), output)) break;
       continue;
     }
@@ -310,6 +332,7 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     output.out.Write(FormatText("  Write '%s' (%ux%u%s)\n", png_name.c_str(), picture->width, picture->height,
                                 picture->has_mask ? ", mask as alpha" : ""));
   }
+  existing.Say(request.folder, output);
   output.out.Write(FormatText("Extracted %zu of %zu entries", written, index.entries.size()) +
                    (request.png ? FormatText(" and %zu pictures as PNG", pngs) : std::string()) + " into " +
                    Quoted(request.folder) + "\n");

@@ -50,9 +50,9 @@ class OutputFile {
  public:
   explicit OutputFile(FileHandle handle) : handle_(std::move(handle)) {}
   // False when the write fell short (disk full, I/O error).
-  bool Write(std::span<const uint8_t> bytes);
+  [[nodiscard]] bool Write(std::span<const uint8_t> bytes);
   // Flushes and closes; false when anything written was not stored.
-  bool Close();
+  [[nodiscard]] bool Close();
 
  private:
   FileHandle handle_;
@@ -60,17 +60,17 @@ class OutputFile {
 };
 
 // Opens an existing file, resolving the path as described above.
-std::optional<InputFile> OpenInputFile(std::string_view path);
+[[nodiscard]] std::optional<InputFile> OpenInputFile(std::string_view path);
 
 // Opens a file by its native path, taken as it is.
-std::optional<InputFile> OpenNativeInputFile(const std::string& native_path);
+[[nodiscard]] std::optional<InputFile> OpenNativeInputFile(const std::string& native_path);
 
 // The native path of an existing file or folder, resolved as above; none when
 // it does not exist.
 std::optional<std::string> ResolveExistingPath(std::string_view path);
 
 // Creates or truncates a file for writing (the path is taken as it is).
-std::optional<OutputFile> OpenOutputFile(const std::string& path);
+[[nodiscard]] std::optional<OutputFile> OpenOutputFile(const std::string& path);
 
 // What the choices deliver: the absolute path of an existing file; the
 // absolute path of an existing folder followed by one separator.
@@ -79,7 +79,7 @@ std::optional<std::string> AbsoluteFolderPath(const std::string& typed);
 
 [[nodiscard]] bool CreateFolder(const std::string& path);
 // Creates the folder and any missing folders above it.
-bool CreateFolders(const std::string& path);
+[[nodiscard]] bool CreateFolders(const std::string& path);
 bool RemoveFile(const std::string& path);
 // Removes the folder only when it is empty.
 bool RemoveEmptyFolder(const std::string& path);
