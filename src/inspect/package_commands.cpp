@@ -38,22 +38,20 @@ std::string Ratio(uint64_t packed, uint64_t unpacked) {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-// The package by the path as typed; none (with the message written) when
-// it cannot be used. Sets the status to return.
-std::optional<PackageFile> OpenForCommand(const std::string& package_path, CommandOutput output, int& status) {
+// The package by the path as typed, or (with the message written) the exit
+// status to return: a path that names no file is a usage error, a file that
+// is no package a failure.
+Result<PackageFile, int> OpenForCommand(const std::string& package_path, CommandOutput output) {
   auto path = AbsoluteFilePath(package_path);
   if (!path) {
     output.err.Write("keldor: package " + Quoted(package_path) + " does not exist or is not a file\n");
-    status = kExitUsage;
-    return std::nullopt;
+    return kExitUsage;
   }
   Result<PackageFile> opened = PackageFile::Open(*path);
   if (!opened) {
     output.err.Write("keldor: " + Quoted(package_path) + " is no readable package: " + opened.error() + "\n");
-    status = kExitFailure;
-    return std::nullopt;
+    return kExitFailure;
   }
-  status = kExitOk;
   return std::move(*opened);
 }
 
@@ -120,9 +118,8 @@ bool LayoutAccepted(const PackageIndex& index, bool force, const std::string& pa
 }  // namespace
 
 int ListPackageCommand(const std::string& package_path, CommandOutput output, bool force) {
-  int status = kExitOk;
-  auto package = OpenForCommand(package_path, output, status);
-  if (!package) return status;
+  auto package = OpenForCommand(package_path, output);
+  if (!package) return package.error();
   if (!LayoutAccepted(package->index(), force, package_path, output)) return kExitFailure;
   const PackageIndex& index = package->index();
   WriteHeader(index, package_path, output.out);
@@ -256,9 +253,9 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     output.err.Write("keldor: this build has no PNG support (built with KELDOR_PNG=OFF); extract without --png\n");
     return kExitUsage;
   }
+  auto package = OpenForCommand(request.package_path, output);
+  if (!package) return package.error();
   int status = kExitOk;
-  auto package = OpenForCommand(request.package_path, output, status);
-  if (!package) return status;
   if (!LayoutAccepted(package->index(), request.force, request.package_path, output)) return kExitFailure;
   auto absolute_folder = AbsoluteFolderPath(request.folder);
   if (!absolute_folder && CreateFolders(request.folder)) absolute_folder = AbsoluteFolderPath(request.folder);
