@@ -186,64 +186,79 @@ int VerifyPackageCommand(const std::string& package_path, CommandOutput output, 
 namespace {
 
 // Writes one file, replacing whatever stands under the name (a link there
-// is removed, not followed). A file cut short is not left behind.
-bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
+// is removed, not followed). A file cut short is not left behind. The
+// failure carries the system's reason.
+Result<Done> WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
   RemoveFile(path);
   auto file = OpenOutputFile(path);
-  if (!file) return false;
-  bool written = file->Write(bytes);
-  if (file->Close() && written) return true;
+  if (!file) return Failure{LastSystemError()};
+  const bool written = file->Write(bytes);
+  const std::string write_error = written ? std::string() : LastSystemError();
+  const bool closed = file->Close();
+  if (closed && written) return Done{};
+  const std::string reason = written ? LastSystemError() : write_error;
   RemoveFile(path);
-  return false;
+  return Failure{reason};
 }
 
-enum class WriteOutcome { kWritten, kExists, kNoRoom, kFailed };
-
-WriteOutcome WriteExtractedFile(const std::string& folder, const std::string& name, std::span<const uint8_t> bytes,
-                                bool force) {
-  const std::string path = folder + name;
-  if (!force && PathTaken(path)) return WriteOutcome::kExists;
-  std::optional<uint64_t> free = FreeDiskSpace(folder);
-  if (free && bytes.size() >= *free) return WriteOutcome::kNoRoom;
-  return WriteWholeFile(path, bytes) ? WriteOutcome::kWritten : WriteOutcome::kFailed;
-}
-
-// The line for a file not written; whether the extract must stop there.
-bool ReportNotWritten(WriteOutcome outcome, const std::string& path, size_t size, CommandOutput output) {
-  switch (outcome) {
-    case WriteOutcome::kWritten:
-      return false;
-    case WriteOutcome::kExists:
-      return false;  // said once, at the end
-    case WriteOutcome::kNoRoom:
-      output.err.Write("keldor: stopped before " + Quoted(path) + ": its " + GroupDigits(size) +
-                       " bytes do not fit on the disk; the files written so far stay\n");
-      return true;
-    case WriteOutcome::kFailed:
-      output.err.Write("keldor: cannot write " + Quoted(path) + " (" + LastSystemError() +
-                       "); stopped, the files written so far stay\n");
-      return true;
-  }
-  return true;
-}
-
-// The files that stood in the folder already: one line for all of them.
-class ExistingFiles {
+// Writes one extracted file; false when the extract must stop there. What
+// was not written is a problem: a file that exists already (said once, at
+// the end, by ExistingFiles), one that does not fit on the disk or cannot
+// be written.
+class ExtractWriter {
  public:
-  void Note(WriteOutcome outcome, const std::string& path) {
-    if (outcome != WriteOutcome::kExists) return;
-    if (count_++ == 0) first_ = path;
+  ExtractWriter(std::string folder, bool force, ProblemReporter& problems)
+      : folder_(std::move(folder)), force_(force), problems_(problems) {}
+
+  // Written, skipped (exists already) or failed; false when the extract stops.
+  bool Write(const std::string& name, std::span<const uint8_t> bytes, bool& written) {
+    written = false;
+    const std::string path = folder_ + name;
+    if (!force_ && PathTaken(path)) {
+      if (existing_++ == 0) first_existing_ = path;
+      return true;
+    }
+    std::optional<uint64_t> free = FreeDiskSpace(folder_);
+    if (free && bytes.size() >= *free) {
+      problems_.Report({Weight::kFailure,
+                        "stopped before " + Quoted(path) + ": its " + GroupDigits(bytes.size()) +
+                            " bytes do not fit on the disk; the files written so far stay",
+                        path,
+                        {}});
+      return false;
+    }
+    if (Result<Done> done = WriteWholeFile(path, bytes); !done) {
+      problems_.Report(
+          {Weight::kFailure,
+           "cannot write " + Quoted(path) + " (" + done.error() + "); stopped, the files written so far stay",
+           path,
+           {}});
+      return false;
+    }
+    written = true;
+    return true;
   }
-  void Say(const std::string& folder, CommandOutput output) const {
-    if (count_ == 1) output.err.Write("keldor: " + Quoted(first_) + " exists already; --force replaces it\n");
-    if (count_ <= 1) return;
-    output.err.Write("keldor: " + GroupDigits(count_) + " files exist already in " + Quoted(folder) +
-                     " and were left as they are (the first: " + Quoted(first_) + "); --force replaces them\n");
+
+  // The files that stood in the folder already: one line for all of them.
+  void SayExisting(const std::string& typed_folder) {
+    if (existing_ == 1) {
+      problems_.Report({Weight::kAltered, Quoted(first_existing_) + " exists already; --force replaces it", {}, {}});
+    } else if (existing_ > 1) {
+      problems_.Report({Weight::kAltered,
+                        GroupDigits(existing_) + " files exist already in " + Quoted(typed_folder) +
+                            " and were left as they are (the first: " + Quoted(first_existing_) +
+                            "); --force replaces them",
+                        {},
+                        {}});
+    }
   }
 
  private:
-  size_t count_ = 0;
-  std::string first_;
+  std::string folder_;
+  bool force_;
+  ProblemReporter& problems_;
+  size_t existing_ = 0;
+  std::string first_existing_;
 };
 
 }  // namespace
@@ -255,7 +270,6 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
   }
   auto package = OpenForCommand(request.package_path, output);
   if (!package) return package.error();
-  int status = kExitOk;
   if (!LayoutAccepted(package->index(), request.force, request.package_path, output)) return kExitFailure;
   auto absolute_folder = AbsoluteFolderPath(request.folder);
   if (!absolute_folder && CreateFolders(request.folder)) absolute_folder = AbsoluteFolderPath(request.folder);
@@ -263,8 +277,13 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     output.err.Write("keldor: folder " + Quoted(request.folder) + " cannot be created (" + LastSystemError() + ")\n");
     return kExitUsage;
   }
-  const std::string folder = *absolute_folder;
   const PackageIndex& index = package->index();
+  // Every entry that does not reach the folder as it is in the package is a
+  // problem, and any problem ends the command with a failure.
+  ProblemReporter::Lines lines;
+  lines.errors = [&output](std::string_view line) { output.err.Write(line); };
+  ProblemReporter problems(std::move(lines));
+  ExtractWriter writer(*absolute_folder, request.force, problems);
 
   // Each body unpacks to exactly its unpacked size, so this bound holds
   // unless something is badly wrong; it caps the data written either way.
@@ -272,7 +291,6 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
   for (const PackageEntry& entry : index.entries) data_budget += entry.unpacked_size;
   uint64_t data_written = 0;
   UniqueNames names;
-  ExistingFiles existing;
   size_t written = 0;
   size_t pngs = 0;
   for (size_t i = 0; i < index.entries.size(); ++i) {
@@ -280,8 +298,10 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     const std::string shown = NativeName(DisplayEntryName(entry));
     UnpackedBody body = package->Unpack(entry);
     if (body.status != UnpackStatus::kOk) {
-      output.err.Write(FormatText("  Skip entry %zu '%s': ", i, shown.c_str()) + NativeName(body.problem) + "\n");
-      status = kExitFailure;
+      problems.Report({Weight::kAltered,
+                       FormatText("entry %zu '%s' is left out: ", i, shown.c_str()) + NativeName(body.problem),
+                       {},
+                       shown});
       continue;
     }
     std::optional<ReducedPicture> picture;
@@ -289,18 +309,16 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     const std::string file_name = names.Claim(NativeName(SafeFileName(entry.name_text())), picture ? ".png" : "");
 
     if (data_written + body.data.size() > data_budget) {
-      output.err.Write("keldor: stopped: the entries would come to more than the " + GroupDigits(data_budget) +
-                       " bytes of the index's unpacked sizes; the files written so far stay\n");
-      status = kExitFailure;
+      problems.Report({Weight::kFailure,
+                       "stopped: the entries would come to more than the " + GroupDigits(data_budget) +
+                           " bytes of the index's unpacked sizes; the files written so far stay",
+                       {},
+                       shown});
       break;
     }
-    WriteOutcome outcome = WriteExtractedFile(folder, file_name, body.data, request.force);
-    if (outcome != WriteOutcome::kWritten) {
-      status = kExitFailure;
-      existing.Note(outcome, folder + file_name);
-      if (ReportNotWritten(outcome, folder + file_name, body.data.size(), output)) break;
-      continue;
-    }
+    bool done = false;
+    if (!writer.Write(file_name, body.data, done)) break;
+    if (!done) continue;
     data_written += body.data.size();
     ++written;
     output.out.Write("  Write " + Quoted(file_name) + (file_name == shown ? "" : " (entry " + Quoted(shown) + ")") +
@@ -312,28 +330,21 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     }
     Result<std::vector<uint8_t>> png = EncodePng(*picture);
     if (!png) {
-      // A picture that should have become a PNG and did not: the run says so.
-      output.err.Write("keldor: no PNG for " + Quoted(file_name) + ": " + png.error() + "\n");
-      status = kExitFailure;
+      problems.Report({Weight::kAltered, "no PNG for " + Quoted(file_name) + ": " + png.error(), {}, shown});
       continue;
     }
     const std::string png_name = file_name + ".png";
-    outcome = WriteExtractedFile(folder, png_name, *png, request.force);
-    if (outcome != WriteOutcome::kWritten) {
-      status = kExitFailure;
-      existing.Note(outcome, folder + png_name);
-      if (ReportNotWritten(outcome, folder + png_name, png->size(), output)) break;
-      continue;
-    }
+    if (!writer.Write(png_name, *png, done)) break;
+    if (!done) continue;
     ++pngs;
     output.out.Write(FormatText("  Write '%s' (%ux%u%s)\n", png_name.c_str(), picture->width, picture->height,
                                 picture->has_mask ? ", mask as alpha" : ""));
   }
-  existing.Say(request.folder, output);
+  writer.SayExisting(request.folder);
   output.out.Write(FormatText("Extracted %zu of %zu entries", written, index.entries.size()) +
                    (request.png ? FormatText(" and %zu pictures as PNG", pngs) : std::string()) + " into " +
                    Quoted(request.folder) + "\n");
-  return status;
+  return problems.count() == 0 ? kExitOk : kExitFailure;
 }
 
 }  // namespace keldor

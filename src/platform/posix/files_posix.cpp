@@ -144,7 +144,11 @@ bool CreateFolder(const std::string& path) { return mkdir(path.c_str(), 0777) ==
 bool CreateFolders(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
-  return std::filesystem::is_directory(path, error);
+  std::error_code checked;
+  if (std::filesystem::is_directory(path, checked)) return true;
+  // Why, for LastSystemError: a file in the way has no error of its own.
+  errno = error ? error.value() : EEXIST;
+  return false;
 }
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
