@@ -53,7 +53,12 @@ std::optional<std::string> ResolveExistingPath(std::string_view path) {
 std::optional<InputFile> OpenInputFile(std::string_view path) {
   std::string native(path);
   auto attributes = AttributesOf(native);
-  if (!attributes || IsFolder(*attributes)) return std::nullopt;
+  if (!attributes) return std::nullopt;
+  if (IsFolder(*attributes)) {
+    // What the system answers when a folder is opened as a file, for LastSystemError.
+    SetLastError(ERROR_ACCESS_DENIED);
+    return std::nullopt;
+  }
   return OpenNativeInputFile(native);
 }
 
