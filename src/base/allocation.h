@@ -10,6 +10,6 @@
 namespace keldor {
 
 // A zeroed buffer of the size, or none when the memory cannot be had.
-std::optional<std::vector<uint8_t>> TryAllocate(size_t size);
+[[nodiscard]] std::optional<std::vector<uint8_t>> TryAllocate(size_t size);
 
 }  // namespace keldor

@@ -5,6 +5,7 @@
 #include "base/cp932.h"
 #include "base/shift_jis.h"
 #include "platform/directory_scan.h"
+#include "platform/files.h"
 
 namespace keldor {
 
@@ -27,6 +28,7 @@ FileScan::FileScan(std::string_view pattern) {
   const size_t cut = LastSeparator(pattern);
   if (cut != std::string_view::npos) folder_ = std::string(pattern.substr(0, cut + 1));
   listing_ = Lister()(pattern);
+  if (!listing_ && !folder_.empty()) folder_missing_ = !ResolveExistingPath(folder_).has_value();
 }
 
 std::optional<std::string> FileScan::Next() {
@@ -47,10 +49,14 @@ std::optional<std::string> FileScan::Next() {
   return std::nullopt;
 }
 
-void FileScan::WarnIfFailed(Console& console) const {
+void FileScan::ReportIfFailed(ReaderContext& context) const {
+  if (folder_missing_) {
+    ReportProblem(context, "the folder '" + folder_ + "' is not there");
+    return;
+  }
   if (!failed_) return;
-  console.Write("  Warning: the folder '" + folder_ +
-                "' could not be listed to its end; files after the failure were not read\n");
+  Warn(context,
+       "Warning: the folder '" + folder_ + "' could not be listed to its end; files after the failure were not read");
 }
 
 void WarnLeftOut(ReaderContext& context, const FileScan& scan) {

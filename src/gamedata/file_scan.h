@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "gamedata/reader_context.h"
-#include "platform/console.h"
 #include "platform/directory_scan.h"
 
 namespace keldor {
@@ -33,11 +32,13 @@ class FileScan {
 
   // After the scan has run to its end: a warning (two blanks first) naming
   // the folder when the system failed to list it to its end, so that a
-  // missing file is not mistaken for the end of the folder.
-  void WarnIfFailed(Console& console) const;
+  // missing file is not mistaken for the end of the folder; a problem when
+  // the folder itself is not there (rather than holding no match).
+  void ReportIfFailed(ReaderContext& context) const;
 
  private:
   std::string folder_;
+  bool folder_missing_ = false;
   std::unique_ptr<DirectoryListing> listing_;
   std::vector<std::string> left_out_;
   bool failed_ = false;

@@ -20,7 +20,7 @@ void ReadFileSet(ReaderContext& context, std::string_view pattern) {
   FileScan scan(pattern);
   while (std::optional<std::string> name = scan.Next()) ReadPlainFile(context, folder + *name);
   WarnLeftOut(context, scan);
-  scan.WarnIfFailed(context.console);
+  scan.ReportIfFailed(context);
 }
 
 }  // namespace keldor

@@ -111,7 +111,9 @@ int RunInitCommand(const InitRequest& request, Console& out) {
   std::optional<OutputFile> file = OpenOutputFile(output);
   if (!file || !file->Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size())) ||
       !file->Close()) {
-    WriteError("keldor init: cannot write '" + output + "'\n");
+    // The system's reason, taken before anything else can change it.
+    const std::string reason = LastSystemError();
+    WriteError("keldor init: cannot write '" + output + "': " + reason + "\n");
     return kExitFailure;
   }
   out.Write("Wrote " + Cp932FormOf(AbsoluteFilePath(output).value_or(output)) + "\n");

@@ -35,20 +35,24 @@ class InputFile {
   explicit InputFile(FileHandle handle);
   uint64_t size() const { return size_; }
   // Reads up to out.size() bytes at the offset; returns how many were read.
-  size_t ReadAt(uint64_t offset, std::span<uint8_t> out);
+  [[nodiscard]] size_t ReadAt(uint64_t offset, std::span<uint8_t> out);
+  // After a read that gave fewer bytes than asked: the system's words for
+  // why, or that the file ended before the size it had when it was opened.
+  const std::string& read_error() const { return read_error_; }
 
  private:
   FileHandle handle_;
   uint64_t size_ = 0;
+  std::string read_error_;
 };
 
 class OutputFile {
  public:
   explicit OutputFile(FileHandle handle) : handle_(std::move(handle)) {}
   // False when the write fell short (disk full, I/O error).
-  bool Write(std::span<const uint8_t> bytes);
+  [[nodiscard]] bool Write(std::span<const uint8_t> bytes);
   // Flushes and closes; false when anything written was not stored.
-  bool Close();
+  [[nodiscard]] bool Close();
 
  private:
   FileHandle handle_;
@@ -56,27 +60,29 @@ class OutputFile {
 };
 
 // Opens an existing file, resolving the path as described above.
-std::optional<InputFile> OpenInputFile(std::string_view path);
+[[nodiscard]] std::optional<InputFile> OpenInputFile(std::string_view path);
 
 // Opens a file by its native path, taken as it is.
-std::optional<InputFile> OpenNativeInputFile(const std::string& native_path);
+[[nodiscard]] std::optional<InputFile> OpenNativeInputFile(const std::string& native_path);
 
 // The native path of an existing file or folder, resolved as above; none when
 // it does not exist.
 std::optional<std::string> ResolveExistingPath(std::string_view path);
 
 // Creates or truncates a file for writing (the path is taken as it is).
-std::optional<OutputFile> OpenOutputFile(const std::string& path);
+[[nodiscard]] std::optional<OutputFile> OpenOutputFile(const std::string& path);
 
 // What the choices deliver: the absolute path of an existing file; the
 // absolute path of an existing folder followed by one separator.
 std::optional<std::string> AbsoluteFilePath(const std::string& typed);
 std::optional<std::string> AbsoluteFolderPath(const std::string& typed);
 
-bool CreateFolder(const std::string& path);
+[[nodiscard]] bool CreateFolder(const std::string& path);
 // Creates the folder and any missing folders above it.
-bool CreateFolders(const std::string& path);
+[[nodiscard]] bool CreateFolders(const std::string& path);
 bool RemoveFile(const std::string& path);
+// Removes the folder only when it is empty.
+bool RemoveEmptyFolder(const std::string& path);
 // Whether anything (a file, a folder, a link) stands under the native path.
 bool PathTaken(const std::string& native_path);
 // The bytes that may still be written to the disk that holds the folder;
@@ -94,6 +100,8 @@ std::string InteractiveOutputBase();
 
 // The system's words for why the last file or folder call failed.
 std::string LastSystemError();
+// Whether that call failed because the file or folder is not there.
+bool LastSystemErrorIsNotFound();
 
 // The form in which a name from the settings is created on disk: on POSIX
 // with a UTF-8 locale its UTF-8 form, elsewhere the bytes unchanged.

@@ -1,7 +1,9 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "base/ascii_case.h"
 #include "base/file_names.h"
@@ -13,8 +15,8 @@ namespace keldor {
 
 namespace {
 
-constexpr char kLooksLikeUtf8Warning[] =
-    "  The settings file looks like UTF-8: save it as Shift-JIS, or as UTF-8 with a byte-order mark\n";
+constexpr char kReadAsUtf8Line[] =
+    "  The settings file is UTF-8 without a byte-order mark: it is read as UTF-8 and converted to Shift-JIS\n";
 constexpr size_t kTextBuffer = 260;
 constexpr size_t kTitleBuffer = 32;
 constexpr size_t kKindBuffer = 5;
@@ -67,6 +69,19 @@ void NoteGapInItems(const ReadText& text, size_t first_empty, SettingsDiagnosis&
   }
 }
 
+// The number behind RUNVERS written in the form the echo shows ("3217M" for
+// 1713: "32", the hundreds, and a letter for the rest, '@' for 0); none for
+// any other text.
+std::optional<int> EchoFormNumber(std::string_view text) {
+  if (text.size() != 5 || !text.starts_with("32")) return std::nullopt;
+  if (!std::isdigit(static_cast<unsigned char>(text[2])) || !std::isdigit(static_cast<unsigned char>(text[3]))) {
+    return std::nullopt;
+  }
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[4])));
+  if (letter < '@' || letter > 'Z') return std::nullopt;
+  return (text[2] - '0') * 1000 + (text[3] - '0') * 100 + (letter - '@');
+}
+
 }  // namespace
 
 bool IsSafeItemPath(std::string_view path) {
@@ -87,7 +102,7 @@ bool ReadSettings(std::string_view path, ConversionSettings& settings, PackageHe
   };
 
   const SettingsSource source{std::string(path)};
-  if (source.looks_like_utf8()) console.Write(kLooksLikeUtf8Warning);
+  if (source.looks_like_utf8()) console.Write(kReadAsUtf8Line);
   if (!source.error().empty()) return fail(source.error());
   auto text = [&source](const std::string& key, size_t buffer) { return source.Text(key, buffer); };
   // A number keeps its low 16 bits, as a signed value.
@@ -114,6 +129,15 @@ bool ReadSettings(std::string_view path, ConversionSettings& settings, PackageHe
 
   header.RUNVERS = number("RUNVERS");
   if (!IsValidRunvers(header.RUNVERS)) {
+    const std::string written = text("RUNVERS", kTextBuffer);
+    if (std::optional<int> echoed = EchoFormNumber(written)) {
+      const std::string advice = IsValidRunvers(static_cast<int16_t>(*echoed))
+                                     ? ": write RUNVERS=" + std::to_string(*echoed)
+                                     : std::string(", out of range 1600-1714");
+      return fail(FormatText("RUNVERS %s is written as the echo shows it (RunVer:%s); its number is %d",
+                             written.c_str(), written.c_str(), *echoed) +
+                  advice);
+    }
     return fail(FormatText("RUNVERS %d is out of range 1600-1714", header.RUNVERS));
   }
   header.CmpVer = kCmpVer;

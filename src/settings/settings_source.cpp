@@ -111,14 +111,17 @@ SettingsSource::SettingsSource(std::string path) : path_(std::move(path)) {
     }
     text = std::string(kUtf8Mark) + Utf16ToUtf8(units);
   }
-  if (std::string_view(text).starts_with(kUtf8Mark)) {
-    ConvertedSettings converted = SettingsTextToShiftJis(std::string_view(text).substr(kUtf8Mark.size()));
+  const bool marked = std::string_view(text).starts_with(kUtf8Mark);
+  // Without a mark, text beyond ASCII that is all valid UTF-8 is UTF-8 (what
+  // editors on Linux write): Shift-JIS text is hardly ever valid UTF-8.
+  looks_like_utf8_ = !marked && IsNonAsciiUtf8(text);
+  if (marked || looks_like_utf8_) {
+    ConvertedSettings converted = SettingsTextToShiftJis(std::string_view(text).substr(marked ? kUtf8Mark.size() : 0));
     error_ = std::move(converted.error);
     converted_ = std::move(converted.text);
     has_section_ = HasSection(*converted_, kSection);
     return;
   }
-  looks_like_utf8_ = IsNonAsciiUtf8(text);
   has_section_ = HasSection(text, kSection);
 }
 

@@ -176,12 +176,7 @@ TEST(ReadFileSet, NamesEndingInATrailByteOf0x5CAreStoredWhole) {
 // item and in a listing; a name with no Shift-JIS form at all is a problem
 // that names it, never an entry with '?' in its name.
 TEST(ReadFileSet, NamesAreComparedInShiftJis) {
-  struct Problems final : ProblemSink {
-    void Report(const std::string& text) override { reported.push_back(text); }
-    std::vector<std::string> reported;
-  } problems;
   ReaderHarness h;
-  h.context.problems = &problems;
   h.WriteGameFile(
       "T/a\xE3\x80\x9C"
       "b.TXT",
@@ -227,7 +222,8 @@ TEST(ReadFileSet, NamesAreComparedInShiftJis) {
             "f.TXT'\n  Add 'g\x81\x7C"
             "h.TXT'\n"
             "  Skip 'caf<U+00E9>.TXT': its name has no Shift-JIS form\n");
-  EXPECT_EQ(problems.reported, std::vector<std::string>{"Skip 'caf<U+00E9>.TXT': its name has no Shift-JIS form"});
+  ASSERT_EQ(h.problems.problems.size(), 1u);
+  EXPECT_EQ(h.problems.problems[0].what, "Skip 'caf<U+00E9>.TXT': its name has no Shift-JIS form");
   EXPECT_EQ(h.Finish().entries.size(), 8u);
 }
 #endif

@@ -66,6 +66,10 @@ const ReasonCase kReasonCases[] = {
      "FILE_00 names a drive: it must be relative to the game folder"},
     {"Utf8CharacterWithoutShiftJisForm", "\xEF\xBB\xBF" + With("TITLESTR", "TITLESTR=Game \xF0\x9F\x98\x80"),
      "TITLESTR contains a character that has no Shift-JIS form"},
+    {"Utf8WithoutMarkCharacterWithoutShiftJisForm", With("TITLESTR", "TITLESTR=Game \xF0\x9F\x98\x80"),
+     "TITLESTR contains a character that has no Shift-JIS form"},
+    {"RunversInTheEchoForm", With("RUNVERS", "RUNVERS=3217M"),
+     "RUNVERS 3217M is written as the echo shows it (RunVer:3217M); its number is 1713: write RUNVERS=1713"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, SettingsReason, ::testing::ValuesIn(kReasonCases),
@@ -73,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, SettingsReason, ::testing::ValuesIn(kReasonCases
 
 constexpr char kLooksLikeUtf8[] =
     "  The settings file looks like UTF-8: save it as Shift-JIS, or as UTF-8 with a byte-order mark\n";
+constexpr char kReadAsUtf8[] =
+    "  The settings file is UTF-8 without a byte-order mark: it is read as UTF-8 and converted to Shift-JIS\n";
 // ゲーム in UTF-8 and in Shift-JIS.
 constexpr char kGameUtf8[] = "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0";
 constexpr char kGameShiftJis[] = "\x83Q\x81[\x83\x80";
@@ -101,11 +107,14 @@ TEST(Utf8Settings, Utf16WithMarkReadAsShiftJis) {
   EXPECT_EQ(outcome.header.title(), kGameShiftJis);
 }
 
-TEST(Utf8Settings, WithoutMarkWarnsAndReadsBytesAsTheyAre) {
+// What Linux editors write, also after editing what `init` wrote: read as
+// UTF-8, as with the mark, and said once.
+TEST(Utf8Settings, WithoutMarkReadAsUtf8) {
   auto outcome = ReadSettingsText(With("TITLESTR", std::string("TITLESTR=") + kGameUtf8));
-  ASSERT_TRUE(outcome.ok);
-  EXPECT_TRUE(outcome.console.starts_with(kLooksLikeUtf8)) << outcome.console;
-  EXPECT_EQ(outcome.header.title(), kGameUtf8);
+  ASSERT_TRUE(outcome.ok) << outcome.diagnosis.reason;
+  EXPECT_TRUE(outcome.console.starts_with(kReadAsUtf8)) << outcome.console;
+  EXPECT_EQ(outcome.header.title(), kGameShiftJis);
+  EXPECT_EQ(outcome.console.find(kLooksLikeUtf8), std::string::npos);
 }
 
 TEST(Utf8Settings, ShiftJisFileHasNoWarning) {
