@@ -1,22 +1,26 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/exit_codes.h"
 #include "base/messages.h"
+#include "cli/command_suggestion.h"
+#include "convert/conversion_run.h"
+#include "convert/progress_line.h"
+#include "init/init_command.h"
 #include "inspect/package_commands.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/user_interface.h"
-#include "convert/conversion_run.h"
-#include "init/init_command.h"
-#include "convert/progress_line.h"
 
 namespace keldor {
 
@@ -108,14 +112,17 @@ int RunConvert(const ConvertArguments& args) {
   RunResult result;
   if (!args.quiet && !args.dry_run && StandardErrorIsTerminal()) {
     // Problem lines and the summary share the terminal with the progress
-    // line, so they erase it first as standard output's text does.
+    // line, so they erase it first; standard output's text does the same
+    // only when it reaches the terminal too, so that a redirected run's line
+    // stays steady instead of vanishing before every line of the log.
     ProgressLine progress(WriteError);
     ProgressConsole progress_console(*console, progress);
     ProgressConsole progress_errors(*errors, progress);
     setup.observer = &progress;
     setup.diagnostics = &progress_errors;
     progress.StartTicking(kProgressPeriod);
-    result = ConvertGame(progress_console, answers, setup, &summary);
+    Console& output = StandardOutputIsTerminal() ? static_cast<Console&>(progress_console) : *console;
+    result = ConvertGame(output, answers, setup, &summary);
     progress.Finish();
   } else {
     // A dry run's problems are its report, on standard output.
@@ -208,7 +215,9 @@ int RunCommandLine(int argc, char** argv) {
       ->option_text("SETTINGS.kcf");
   init->add_flag("--force", init_request.force, "replace the settings file when it exists");
   init->footer(
-      "Example:\n  keldor init build/sample/game -o game.kcf\n  then: keldor convert game.kcf build/sample/game");
+      "Example:\n  keldor init ~/games/air\n"
+      "  writes air.kcf here and says what it chose for each item; then:\n"
+      "  keldor convert air.kcf ~/games/air -o out");
 
   // What a desktop gives a program: the files dropped on it.
   std::string preset_settings;
@@ -229,10 +238,10 @@ int RunCommandLine(int argc, char** argv) {
   convert->add_flag("--strict", convert_args.strict, "end with status 1 when any problem was found");
   convert->add_flag("-q,--quiet", convert_args.quiet, "no progress line and no summary on standard error");
   convert->footer(
-      "Examples:\n  keldor convert sample/sample.kcf build/sample/game -o out\n"
-      "  writes 'out/Sample Game/SAMPLE.PAK' and ends standard error with a summary line; on a\n"
-      "  terminal a progress line there shows how the compression goes on.\n"
-      "  keldor convert --dry-run sample/sample.kcf build/sample/game\n"
+      "Examples:\n  keldor convert air.kcf ~/games/air -o out\n"
+      "  writes out/TITLESTR/FILENAME (the two keys of air.kcf) and ends standard error with a\n"
+      "  summary line; on a terminal a progress line there shows how the compression goes on.\n"
+      "  keldor convert --dry-run air.kcf ~/games/air\n"
       "  shows what each item takes and every problem, and writes nothing.");
 
   std::string list_package;
@@ -240,7 +249,7 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App* list = app.add_subcommand("list", "Show a package's header and index: one row per entry");
   list->add_option("PACKAGE", list_package, "package file")->required();
   list->add_flag("--force", list_force, "list an index whose bodies overlap or do not fill the file");
-  list->footer("Example:\n  keldor list 'out/Sample Game/SAMPLE.PAK'");
+  list->footer("Example:\n  keldor list out/*/*.PAK");
 
   std::string verify_package;
   bool verify_deep = false;
@@ -248,7 +257,7 @@ int RunCommandLine(int argc, char** argv) {
       app.add_subcommand("verify", "Check a package: header, index order, body layout, every body unpacks to its size");
   verify->add_option("PACKAGE", verify_package, "package file")->required();
   verify->add_flag("--deep", verify_deep, "also compress every entry again with LZO1X-999 and compare the bodies");
-  verify->footer("Example:\n  keldor verify --deep 'out/Sample Game/SAMPLE.PAK' && echo intact");
+  verify->footer("Example:\n  keldor verify --deep out/*/*.PAK && echo intact");
 
   ExtractRequest extract_request;
   CLI::App* extract = app.add_subcommand("extract", "Write every entry of a package into DIR under its name");
@@ -257,7 +266,7 @@ int RunCommandLine(int argc, char** argv) {
   extract->add_flag("--png", extract_request.png, "also write every picture as NAME.png");
   extract->add_flag("--force", extract_request.force,
                     "read an index whose bodies overlap or do not fill the file, and replace existing files");
-  extract->footer("Example:\n  keldor extract 'out/Sample Game/SAMPLE.PAK' preview --png");
+  extract->footer("Example:\n  keldor extract out/*/*.PAK preview --png");
 
   std::string help_command;
   CLI::App* help = app.add_subcommand("help", "Show the help of the program or of one command");
@@ -266,10 +275,25 @@ int RunCommandLine(int argc, char** argv) {
 
   app.footer(
       "Examples:\n"
-      "  keldor convert sample/sample.kcf build/sample/game -o out\n"
-      "  keldor verify 'out/Sample Game/SAMPLE.PAK'\n"
+      "  keldor init ~/games/air\n"
+      "  keldor convert air.kcf ~/games/air -o out\n"
+      "  keldor verify out/*/*.PAK\n"
       "  keldor help extract\n"
       "Run 'keldor help COMMAND' (or 'keldor COMMAND --help') for a command's options; 'man keldor' for more.");
+
+  // "keldor covert a.kcf g" would otherwise read as the interactive run's
+  // settings file 'covert' and an argument too many.
+  if (argc >= 2 && argv[1][0] != '-') {
+    const std::string first = argv[1];
+    std::vector<std::string_view> commands;
+    for (const CLI::App* sub : app.get_subcommands({})) commands.push_back(sub->get_name());
+    if (std::find(commands.begin(), commands.end(), first) == commands.end()) {
+      if (std::optional<std::string> meant = MistypedCommand(first, commands, PathTaken(first))) {
+        WriteError("keldor: no command '" + first + "' (did you mean '" + *meant + "'?)\n");
+        return kExitUsage;
+      }
+    }
+  }
 
   try {
     app.parse(argc, argv);

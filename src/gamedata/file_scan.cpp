@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/shift_jis.h"
 #include "platform/directory_scan.h"
 
 namespace keldor {
@@ -16,7 +17,7 @@ DirectoryLister& Lister() {
 }  // namespace
 
 FileScan::FileScan(std::string_view pattern) {
-  const size_t cut = pattern.find_last_of("\\/");
+  const size_t cut = LastSeparator(pattern);  // never the second byte of ソ or 表
   if (cut != std::string_view::npos) folder_ = std::string(pattern.substr(0, cut + 1));
   listing_ = Lister()(pattern);
 }

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "base/exit_codes.h"
-#include "platform/files.h"
-#include "platform/folder_listing.h"
+#include "base/shift_jis.h"
 #include "init/engine_revisions.h"
 #include "init/game_identity.h"
 #include "init/game_survey.h"
 #include "init/settings_plan.h"
 #include "init/settings_writer.h"
+#include "platform/files.h"
+#include "platform/folder_listing.h"
 
 namespace keldor {
 
@@ -20,12 +21,11 @@ namespace {
 
 constexpr char kGameExeIni[] = "GAMEEXE.INI";
 
-// The last component of an absolute folder path that ends with a separator.
+// The last component of an absolute folder path that ends with a separator,
+// split by whole characters: the second byte of ソ or 表 is no separator.
 std::string FolderName(const std::string& folder) {
-  std::string_view path(folder);
-  while (!path.empty() && IsPathSeparator(path.back())) path.remove_suffix(1);
-  const size_t cut = path.find_last_of("\\/");
-  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+  const std::vector<std::string_view> parts = SplitPathComponents(folder);
+  return parts.empty() ? std::string() : std::string(parts.back());
 }
 
 std::string Today() {

@@ -57,6 +57,8 @@ class FolderPlanner {
         case FileRole::kWindowsFile:
           plan_.windows_files.push_back(Path(file));
           break;
+        case FileRole::kLeftOut:
+          break;  // the survey has said why
         case FileRole::kPdtArchive:
           AddArchive(i, "PDTF", "PACL archive of PDT pictures", "every member is a PDT picture");
           break;
@@ -87,7 +89,7 @@ class FolderPlanner {
                      {}};
     for (size_t i = 0; i < folder_.files.size(); ++i) {
       const SurveyedFile& file = folder_.files[i];
-      if (!TakenByPdtFolder(file)) continue;
+      if (!TakenByPdtFolder(file) || file.role == FileRole::kLeftOut) continue;
       if (file.role != FileRole::kPdtPicture) {
         // The folder's reader would try it as a picture and skip it; a second
         // item for it would take the file twice.
@@ -215,6 +217,7 @@ std::vector<bool> ItemsToKeep(const std::vector<PlannedItem>& candidates) {
 
 SettingsPlan PlanSettingsItems(const GameSurvey& survey) {
   SettingsPlan plan;
+  plan.left_out = survey.left_out;
   std::vector<PlannedItem> candidates;
   for (const SurveyedFolder& folder : survey.folders) {
     for (PlannedItem& item : FolderPlanner(folder, plan).Plan()) candidates.push_back(std::move(item));

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,9 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "init/engine_revisions.h"
+#include "init/game_identity.h"
+#include "package/package_format.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "init/engine_revisions.h"
 #include "support/cgm_writer.h"
 #include "support/pack_writer.h"
 #include "support/package_reader_for_tests.h"
@@ -59,6 +63,12 @@ class GameWriter {
     ASSERT_TRUE(CreateFolders(path.substr(0, path.find_last_of('/')))) << path;
     std::optional<OutputFile> file = OpenOutputFile(path);
     ASSERT_TRUE(file && file->Write(bytes) && file->Close()) << path;
+  }
+  // A symbolic link at the path (CP932, "/" separated) to the target, taken as it is.
+  void Link(const std::string& cp932_path, const std::string& target) const {
+    std::error_code error;
+    fs::create_symlink(target, game_ + DiskName(cp932_path), error);
+    ASSERT_FALSE(error) << cp932_path << ": " << error.message();
   }
 
  private:
@@ -198,6 +208,38 @@ std::string CrowdedHandItems() {
   return HandItems(items);
 }
 
+// A game folder converted before: its settings, its package, and what an
+// interrupted run may leave behind.
+void ConvertedBeforeGame(const GameWriter& write) {
+  write("GAMEEXE.INI", kIni);
+  write("A.DAT", Bytes("data"));
+  write("game.kcf", Bytes("[KELDORSET]\r\nTITLESTR=Old\r\n"));
+  std::string package(kPackageMagic);
+  write("OUT/OLD.BIN", Bytes(package + "a package under another name"));
+  write("OUT/tmp.dat", Bytes("compressed bodies"));
+  write("OUT/GAME.PAK.part", Bytes("half a package"));
+}
+
+#ifndef _WIN32
+// Links back up the path: one to the game folder itself, one from a
+// sub-folder to its parent. Walked without care, the two never end.
+void SelfLinkedGame(const GameWriter& write) {
+  write("GAMEEXE.INI", kIni);
+  write("A.DAT", Bytes("a"));
+  write("SUB/B.DAT", Bytes("b"));
+  write.Link("SELF", ".");
+  write.Link("SUB/UP", "..");
+}
+
+// Entries the system cannot look at: a link to itself, a link to nowhere.
+void UnreadableGame(const GameWriter& write) {
+  write("GAMEEXE.INI", kIni);
+  write("A.DAT", Bytes("a"));
+  write.Link("LOOP.DAT", "LOOP.DAT");
+  write.Link("GONE", "no such folder");
+}
+#endif
+
 const GameCase kGameCases[] = {
     {"Flat",
      FlatGame,
@@ -243,6 +285,27 @@ const GameCase kGameCases[] = {
      {"Item 98 NORM D097\\G097.DAT", "Item 99 NORD MANY\\*:", "  Warning: left out NORM D098\\G098.DAT",
       "a settings file holds at most 100 items"},
      {"TYPE_99=NORD\r\nFILE_99=MANY\\*\r\n", ";   NORM D119\\G119.DAT"}},
+    {"OwnOutputsLeftOut",
+     ConvertedBeforeGame,
+     HandItems({{"NORM", "GAMEEXE.INI"}, {"NORM", "A.DAT"}}),
+     {"  Warning: left out game.kcf: a settings file written by KELDOR",
+      "  Warning: left out OUT\\OLD.BIN: a package written by KELDOR",
+      "  Warning: left out OUT\\tmp.dat: the temporary store", "  Warning: left out OUT\\GAME.PAK.part: a package not"},
+     {";   game.kcf: a settings file written by KELDOR, no file of the game\r\n"}},
+#ifndef _WIN32
+    {"LinksBackUpThePath",
+     SelfLinkedGame,
+     HandItems({{"NORM", "GAMEEXE.INI"}, {"NORM", "A.DAT"}, {"NORM", "SUB\\B.DAT"}}),
+     {"  Warning: left out SELF\\: leads back to a folder it lies in",
+      "  Warning: left out SUB\\UP\\: leads back to a folder it lies in"},
+     {";   SELF\\: leads back"}},
+    {"UnreadableEntries",
+     UnreadableGame,
+     HandItems({{"NORM", "GAMEEXE.INI"}, {"NORM", "A.DAT"}}),
+     {"  Warning: left out LOOP.DAT: cannot be read (" + std::string(std::strerror(ELOOP)) + ")",
+      "  Warning: left out GONE: cannot be read (" + std::string(std::strerror(ENOENT)) + ")"},
+     {";   LOOP.DAT: cannot be read ("}},
+#endif
 };
 
 void PrintTo(const GameCase& row, std::ostream* out) { *out << row.name; }
@@ -341,6 +404,28 @@ class DiscardingConsole final : public Console {
   std::string out;
 };
 
+// A package file name that is not its source in upper case says what was cut,
+// so that a user looking for the package knows why it is named so.
+TEST(Init, SaysWhenItShortensThePackageFileName) {
+  struct Case {
+    std::optional<std::string> regname;
+    std::string folder;
+    std::string file_name;
+    bool shortened;
+  };
+  const Case cases[] = {
+      {"KEY\\AIR", "folder", "AIR.PAK", false},
+      {std::nullopt, "game", "GAME.PAK", false},
+      {"Studio\\LongGameName", "folder", "LONGGAME.PAK", true},
+      {std::nullopt, "My Game", "MYGAME.PAK", true},
+  };
+  for (const Case& c : cases) {
+    const ChosenName chosen = ChoosePackageFileName(c.regname, c.folder);
+    EXPECT_EQ(chosen.value, c.file_name);
+    EXPECT_EQ(chosen.reason.find("shortened") != std::string::npos, c.shortened) << chosen.reason;
+  }
+}
+
 // Without -o the file is named after the game folder, in the current folder.
 TEST(Init, DefaultOutputIsTheFolderNameInTheCurrentFolder) {
   TempFolder temp;
@@ -352,6 +437,20 @@ TEST(Init, DefaultOutputIsTheFolderNameInTheCurrentFolder) {
   fs::current_path(before);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(fs::exists(temp.path() + "My Game.kcf")) << console.out;
+}
+
+// A folder whose name ends in ソ (0x83 0x5C): the second byte is no separator.
+TEST(Init, FolderNameIsSplitByWholeCharacters) {
+  TempFolder temp;
+  const std::string name = DiskName("\x83\x5C");
+  temp.Write(name + "/GAMEEXE.INI", std::string("#CAPTION=\"Game\"\r\n"));
+  const fs::path before = fs::current_path();
+  fs::current_path(temp.path());
+  DiscardingConsole console;
+  const int status = RunInitCommand(InitRequest{temp.path() + name, "", false}, console);
+  fs::current_path(before);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(fs::exists(temp.path() + name + ".kcf")) << console.out;
 }
 
 struct RevisionCase {

@@ -79,5 +79,6 @@ std::unique_ptr<Console> MakeStandardErrorConsole() {
 }
 
 bool StandardErrorIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
+bool StandardOutputIsTerminal() { return IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
 }  // namespace keldor

@@ -1,20 +1,38 @@
 // Sub-folder listings on Windows: the system's enumeration flags directories,
 // and names are already in the system code page.
+#include <filesystem>
+#include <system_error>
+
 #include "platform/directory_scan.h"
+#include "platform/files.h"
 #include "platform/folder_listing.h"
 
 namespace keldor {
 
-std::vector<std::string> ListSubfolders(std::string_view folder) {
+SubfolderListing ListSubfolders(std::string_view folder) {
   std::string pattern(folder);
   if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
-  std::vector<std::string> names;
-  std::unique_ptr<DirectoryListing> listing = ListDirectory(pattern + "*");
-  if (!listing) return names;
-  while (std::optional<DirectoryEntry> entry = listing->Next()) {
-    if (entry->is_directory && entry->name != "." && entry->name != "..") names.push_back(entry->name);
+  SubfolderListing listing;
+  std::unique_ptr<DirectoryListing> found = ListDirectory(pattern + "*");
+  if (!found) {
+    // Every folder lists "." at least, so nothing at all means it could not be read.
+    listing.error = LastSystemError();
+    return listing;
   }
-  return names;
+  while (std::optional<DirectoryEntry> entry = found->Next()) {
+    if (entry->is_directory && entry->name != "." && entry->name != "..") listing.names.push_back(entry->name);
+  }
+  if (found->Failed()) listing.error = LastSystemError();
+  return listing;
+}
+
+std::optional<std::string> FolderIdentity(std::string_view folder) {
+  // Junctions and links resolve to their target, so a folder reached twice
+  // resolves to one path.
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::canonical(std::filesystem::path(std::string(folder)), error);
+  if (error || !std::filesystem::is_directory(resolved, error)) return std::nullopt;
+  return resolved.string();
 }
 
 std::string Cp932FormOf(std::string_view native) { return std::string(native); }
