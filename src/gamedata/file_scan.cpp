@@ -7,19 +7,10 @@
 
 namespace keldor {
 
-namespace {
-
-DirectoryLister& Lister() {
-  static DirectoryLister lister = ListDirectory;
-  return lister;
-}
-
-}  // namespace
-
-FileScan::FileScan(std::string_view pattern) {
+FileScan::FileScan(std::string_view pattern, GameFolders& folders) {
   const size_t cut = LastSeparator(pattern);  // never the second byte of ソ or 表
   if (cut != std::string_view::npos) folder_ = std::string(pattern.substr(0, cut + 1));
-  listing_ = Lister()(pattern);
+  listing_ = folders.List(pattern);
 }
 
 std::optional<std::string> FileScan::Next() {
@@ -40,7 +31,5 @@ void FileScan::WarnIfFailed(Console& console) const {
   console.Write("  Warning: the folder '" + folder_ +
                 "' could not be listed to its end; files after the failure were not read\n");
 }
-
-void SetDirectoryListerForTests(DirectoryLister lister) { Lister() = lister ? std::move(lister) : ListDirectory; }
 
 }  // namespace keldor

@@ -3,12 +3,12 @@
 // come back. Each scan owns its listing, so scans may nest or interleave.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "gamedata/game_folders.h"
 #include "platform/console.h"
 #include "platform/directory_scan.h"
 
@@ -18,7 +18,7 @@ class FileScan {
  public:
   // Starts the scan over the pattern (a folder path followed by a name
   // pattern). A folder that cannot be read gives no names.
-  explicit FileScan(std::string_view pattern);
+  explicit FileScan(std::string_view pattern, GameFolders& folders = DiskGameFolders());
 
   // The next matching file's own name (no folder), or none when the scan is
   // done; the listing is then closed.
@@ -34,9 +34,5 @@ class FileScan {
   std::unique_ptr<DirectoryListing> listing_;
   bool failed_ = false;
 };
-
-// For tests: the listings come from here instead of the system.
-using DirectoryLister = std::function<std::unique_ptr<DirectoryListing>(std::string_view pattern)>;
-void SetDirectoryListerForTests(DirectoryLister lister);
 
 }  // namespace keldor

@@ -17,7 +17,7 @@ void ReadPlainFile(ReaderContext& context, std::string_view path) {
 
 void ReadFileSet(ReaderContext& context, std::string_view pattern) {
   const std::string folder(FolderPartOf(pattern));
-  FileScan scan(pattern);
+  FileScan scan(pattern, FoldersOf(context));
   while (std::optional<std::string> name = scan.Next()) ReadPlainFile(context, folder + *name);
   scan.WarnIfFailed(context.console);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/allocation.h"
+#include "gamedata/game_folders.h"
 #include "gamedata/problem_sink.h"
 #include "package/entry_sink.h"
 #include "platform/console.h"
@@ -19,7 +20,13 @@ struct ReaderContext {
   Console& console;
   EntrySink& package;
   ProblemSink* problems = nullptr;
+  GameFolders* folders = nullptr;  // none: the disk
 };
+
+// The folders the readers list: the context's, else the disk.
+inline GameFolders& FoldersOf(const ReaderContext& context) {
+  return context.folders != nullptr ? *context.folders : DiskGameFolders();
+}
 
 // The whole file, read with one allocation of its size; none when it cannot
 // be opened (silently on the console; reported as a problem) or its memory

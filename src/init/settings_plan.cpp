@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "base/ascii_case.h"
+#include "base/text_format.h"
+#include "base/wildcard.h"
 #include "gamedata/entry_name.h"
 #include "package/package_format.h"
-#include "platform/console.h"
-#include "platform/directory_scan.h"
 #include "settings/settings.h"
 
 namespace keldor {

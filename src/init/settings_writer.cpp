@@ -1,6 +1,6 @@
 #include "init/settings_writer.h"
 
-#include "platform/console.h"
+#include "base/text_format.h"
 
 namespace keldor {
 

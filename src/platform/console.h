@@ -10,6 +10,11 @@
 
 namespace keldor {
 
+// Sets up the process's console once, first thing in main: the user's
+// locale (on POSIX, whether text and names are UTF-8) and binary standard
+// streams (on Windows). Nothing sets it up as a side effect of a first write.
+void SetUpConsole();
+
 class Console {
  public:
   virtual ~Console() = default;

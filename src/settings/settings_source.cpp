@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "base/ascii_case.h"
-#include "platform/console.h"
+#include "base/profile_text.h"
+#include "base/text_format.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -98,8 +99,8 @@ ConvertedSettings SettingsTextToShiftJis(std::string_view utf8) {
   return result;
 }
 
-SettingsSource::SettingsSource(std::string path) : path_(std::move(path)) {
-  const std::string text = ReadWholeText(path_);
+SettingsSource::SettingsSource(std::string path) : path_(std::move(path)), text_(ReadWholeText(path_)) {
+  const std::string& text = text_;
   if (std::string_view(text).starts_with(kUtf8Mark)) {
     ConvertedSettings converted = SettingsTextToShiftJis(std::string_view(text).substr(kUtf8Mark.size()));
     error_ = std::move(converted.error);
@@ -111,13 +112,18 @@ SettingsSource::SettingsSource(std::string path) : path_(std::move(path)) {
   has_section_ = HasSection(text, kSection);
 }
 
+// Where the system has its own reader, a Shift-JIS file goes through it, as
+// the settings were written for it; elsewhere every key comes from the text
+// read once.
 std::string SettingsSource::Text(std::string_view key, size_t buffer_size) const {
   if (converted_) return ProfileStringFromText(*converted_, kSection, key, buffer_size);
+  if (!kSystemReadsProfiles) return ProfileStringFromText(text_, kSection, key, buffer_size);
   return ReadProfileString(kSection, key, buffer_size, path_);
 }
 
 uint32_t SettingsSource::Number(std::string_view key) const {
   if (converted_) return ProfileIntFromText(*converted_, kSection, key);
+  if (!kSystemReadsProfiles) return ProfileIntFromText(text_, kSection, key);
   return ReadProfileInt(kSection, key, path_);
 }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "base/messages.h"
-#include "platform/console.h"
+#include "base/text_format.h"
 #include "platform/files.h"
 #include "support/run_program.h"
 #include "support/settings_text.h"

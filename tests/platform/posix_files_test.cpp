@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/shift_jis.h"
+#include "base/wildcard.h"
 #include "platform/directory_scan.h"
 #include "platform/files.h"
 #include "support/temp_folder.h"

@@ -4,8 +4,10 @@
 
 #include "base/ascii_case.h"
 #include "base/file_names.h"
+#include "settings/settings_source.h"
 #include "support/fake_platform.h"
 #include "support/settings_text.h"
+#include "support/temp_folder.h"
 #include "support/test_names.h"
 
 namespace keldor {
@@ -197,6 +199,26 @@ TEST(UpperAscii, RaisesOnlyAsciiLetters) {
     EXPECT_EQ(text, expected);
   }
 }
+
+}  // namespace
+}  // namespace keldor
+
+namespace keldor {
+namespace {
+
+#ifndef _WIN32
+// The file is read once: a file replaced while its keys are read cannot give
+// a mix of two files (where no system reader reads it, every key comes from
+// the one text).
+TEST(SettingsSourceText, KeysComeFromTheTextReadOnce) {
+  testing::TempFolder temp;
+  const std::string path = temp.Write("game.kcf", std::string("[KELDORSET]\r\nTITLESTR=First\r\nRUNVERS=1613\r\n"));
+  const SettingsSource source(path);
+  temp.Write("game.kcf", std::string("[KELDORSET]\r\nTITLESTR=Second\r\nRUNVERS=1714\r\n"));
+  EXPECT_EQ(source.Text("TITLESTR", 32), "First");
+  EXPECT_EQ(source.Number("RUNVERS"), 1613u);
+}
+#endif
 
 }  // namespace
 }  // namespace keldor

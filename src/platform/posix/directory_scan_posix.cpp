@@ -10,6 +10,7 @@
 
 #include "base/ascii_case.h"
 #include "base/shift_jis.h"
+#include "base/wildcard.h"
 #include "platform/directory_scan.h"
 #include "platform/files.h"
 #include "platform/text.h"
