@@ -279,6 +279,7 @@ int RunCommandLine(int argc, char** argv) {
       "  keldor convert air.kcf ~/games/air -o out\n"
       "  keldor verify out/*/*.PAK\n"
       "  keldor help extract\n"
+      "The package OUT_BASE/TITLESTR/FILENAME is the one file to copy to the handheld for Pomelo.\n"
       "Run 'keldor help COMMAND' (or 'keldor COMMAND --help') for a command's options; 'man keldor' for more.");
 
   // "keldor covert a.kcf g" would otherwise read as the interactive run's
