@@ -18,8 +18,12 @@
 #include "convert/progress_line.h"
 #include "init/init_command.h"
 #include "inspect/package_commands.h"
+#include "platform/chosen_paths.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/file_handles.h"
+#include "platform/folders.h"
+#include "platform/game_paths.h"
+#include "platform/program_folder.h"
 #include "platform/user_interface.h"
 
 namespace keldor {

@@ -1,12 +1,16 @@
 #include "convert/conversion_run.h"
 
 #include "base/messages.h"
-#include "gamedata/reader_context.h"
-#include "package/package_builder.h"
-#include "platform/files.h"
 #include "convert/entry_tally.h"
 #include "convert/kind_table.h"
 #include "convert/problem_log.h"
+#include "gamedata/reader_context.h"
+#include "package/package_builder.h"
+#include "platform/chosen_paths.h"
+#include "platform/file_handles.h"
+#include "platform/folders.h"
+#include "platform/game_paths.h"
+#include "platform/program_folder.h"
 
 namespace keldor {
 

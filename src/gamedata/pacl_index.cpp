@@ -7,7 +7,8 @@
 #include "base/byte_reader.h"
 #include "gamedata/pack_decode.h"
 #include "gamedata/pacl_archive.h"
-#include "platform/files.h"
+#include "platform/file_handles.h"
+#include "platform/game_paths.h"
 
 namespace keldor {
 

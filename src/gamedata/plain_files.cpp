@@ -5,7 +5,6 @@
 #include "base/messages.h"
 #include "gamedata/entry_name.h"
 #include "gamedata/file_scan.h"
-#include "platform/files.h"
 
 namespace keldor {
 

@@ -9,7 +9,6 @@
 #include "gamedata/file_scan.h"
 #include "gamedata/pacl_archive.h"
 #include "image/half_size.h"
-#include "platform/files.h"
 
 namespace keldor {
 

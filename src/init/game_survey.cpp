@@ -13,8 +13,9 @@
 #include "image/pdt_decoder.h"
 #include "package/package_builder.h"
 #include "package/package_format.h"
-#include "platform/files.h"
+#include "platform/file_handles.h"
 #include "platform/folder_listing.h"
+#include "platform/game_paths.h"
 
 namespace keldor {
 

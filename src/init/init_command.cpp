@@ -11,9 +11,11 @@
 #include "init/game_identity.h"
 #include "init/game_survey.h"
 #include "init/settings_plan.h"
-#include "init/settings_writer.h"
-#include "platform/files.h"
+#include "platform/chosen_paths.h"
+#include "platform/file_handles.h"
 #include "platform/folder_listing.h"
+#include "platform/game_paths.h"
+#include "settings/settings_writer.h"
 
 namespace keldor {
 
@@ -48,6 +50,32 @@ std::vector<TopLevelFile> TopLevelFiles(const GameSurvey& survey) {
   if (survey.folders.empty()) return files;
   for (const SurveyedFile& file : survey.folders.front().files) files.push_back({file.name, file.size});
   return files;
+}
+
+// What init chose, with its reasons: the console report and the settings
+// file are both made from it.
+struct SettingsDraft {
+  std::string game_folder;  // CP932 form, for the header comment
+  std::string date;         // YYYY-MM-DD
+  ChosenName title;
+  ChosenName file_name;
+  RevisionChoice revision;
+  const SettingsPlan* plan = nullptr;
+};
+
+SettingsFileDraft FileDraftOf(const SettingsDraft& draft) {
+  SettingsFileDraft file;
+  file.game_folder = draft.game_folder;
+  file.date = draft.date;
+  file.title = {draft.title.value, draft.title.reason};
+  file.file_name = {draft.file_name.value, draft.file_name.reason};
+  file.runvers = draft.revision.runvers;
+  file.runvers_comment = "Engine revision " + RevisionText(draft.revision.runvers) + ": " + draft.revision.reason;
+  for (const PlannedItem& item : draft.plan->items) file.items.push_back({item.kind, item.file, item.what});
+  file.windows_files = draft.plan->windows_files;
+  file.left_out = draft.plan->left_out;
+  file.shared_names = draft.plan->warnings;
+  return file;
 }
 
 void Report(Console& out, const SettingsDraft& draft) {
@@ -105,7 +133,7 @@ int RunInitCommand(const InitRequest& request, Console& out) {
   draft.file_name = ChoosePackageFileName(regname, cp932_folder_name);
   draft.revision = ChooseEngineRevision(regname, TopLevelFiles(survey));
   draft.plan = &plan;
-  const std::string text = WriteSettingsText(draft);
+  const std::string text = WriteSettingsText(FileDraftOf(draft));
 
   Report(out, draft);
   std::optional<OutputFile> file = OpenOutputFile(output);

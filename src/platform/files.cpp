@@ -1,6 +1,6 @@
-#include "platform/files.h"
-
 #include <cerrno>
+
+#include "platform/file_handles.h"
 
 namespace keldor {
 

@@ -5,15 +5,16 @@
 #include "base/ascii_case.h"
 #include "base/profile_text.h"
 #include "base/text_format.h"
-#include "platform/files.h"
+#include "platform/file_handles.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "settings/settings_keys.h"
 
 namespace keldor {
 
 namespace {
 
-constexpr char kSection[] = "KELDORSET";
+constexpr const char* kSection = settings_keys::kSection;
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 std::string ReadWholeText(const std::string& path) {

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/chosen_paths.h"
 #include "platform/directory_scan.h"
-#include "platform/files.h"
+#include "platform/file_handles.h"
+#include "platform/folders.h"
+#include "platform/game_paths.h"
+#include "platform/program_folder.h"
 #include "platform/text.h"
 #include "support/temp_folder.h"
 

@@ -12,7 +12,7 @@
 #include "base/shift_jis.h"
 #include "base/wildcard.h"
 #include "platform/directory_scan.h"
-#include "platform/files.h"
+#include "platform/game_paths.h"
 #include "platform/text.h"
 
 namespace keldor {

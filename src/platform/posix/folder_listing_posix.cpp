@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "base/ascii_case.h"
-#include "platform/files.h"
 #include "platform/folder_listing.h"
+#include "platform/game_paths.h"
 #include "platform/text.h"
 
 namespace keldor {

@@ -15,7 +15,7 @@
 
 #include "base/key_codes.h"
 #include "base/messages.h"
-#include "platform/files.h"
+#include "platform/chosen_paths.h"
 #include "platform/posix/locale_posix.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"

@@ -1,7 +1,11 @@
 // Files and folders on Windows. The file system itself resolves the paths of
 // the settings (either separator, any letter case, names in the system code
 // page), so paths are handed to it as they are.
-#include "platform/files.h"
+#include "platform/chosen_paths.h"
+#include "platform/file_handles.h"
+#include "platform/folders.h"
+#include "platform/game_paths.h"
+#include "platform/program_folder.h"
 #include "platform/windows/windows_api.h"
 
 namespace keldor {

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "platform/directory_scan.h"
-#include "platform/files.h"
+#include "platform/file_handles.h"
 #include "platform/folder_listing.h"
 
 namespace keldor {
