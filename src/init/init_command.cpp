@@ -75,6 +75,7 @@ SettingsFileDraft FileDraftOf(const SettingsDraft& draft) {
   file.windows_files = draft.plan->windows_files;
   file.left_out = draft.plan->left_out;
   file.shared_names = draft.plan->warnings;
+  file.problems = draft.plan->problems;
   return file;
 }
 
@@ -97,6 +98,7 @@ void Report(Console& out, const SettingsDraft& draft) {
   }
   for (const std::string& line : plan.left_out) out.Write("  Warning: left out " + line + "\n");
   for (const std::string& line : plan.warnings) out.Write("  Warning: " + line + "\n");
+  for (const std::string& line : plan.problems) out.Write("  Warning: " + line + "\n");
 }
 
 }  // namespace
@@ -123,7 +125,7 @@ int RunInitCommand(const InitRequest& request, Console& out) {
   }
 
   const GameSurvey survey = SurveyGameFolder(*game_folder);
-  const SettingsPlan plan = PlanSettingsItems(survey);
+  const SettingsPlan plan = PlanSettingsItems(survey, *game_folder);
   const std::string cp932_folder_name = Cp932FormOf(folder_name);
   SettingsDraft draft;
   draft.game_folder = Cp932FormOf(*game_folder);

@@ -57,6 +57,11 @@ void WriteLeftOut(Lines& lines, const SettingsFileDraft& plan) {
     lines.Comment("Entries that would share one name in the package:");
     for (const std::string& line : plan.shared_names) lines.Comment("  " + line);
   }
+  if (!plan.problems.empty()) {
+    lines.Add("");
+    lines.Comment("What a dry run of these items met:");
+    for (const std::string& line : plan.problems) lines.Comment("  " + line);
+  }
 }
 
 }  // namespace

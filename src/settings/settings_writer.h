@@ -30,6 +30,7 @@ struct SettingsFileDraft {
   std::vector<std::string> windows_files;  // left out: no use on the handheld
   std::vector<std::string> left_out;       // left out for another reason, each with its reason
   std::vector<std::string> shared_names;   // entries that would share a name in the package
+  std::vector<std::string> problems;       // what a dry run of the items met
 };
 
 std::string WriteSettingsText(const SettingsFileDraft& draft);

@@ -221,6 +221,17 @@ void ConvertedBeforeGame(const GameWriter& write) {
   write("OUT/GAME.PAK.part", Bytes("half a package"));
 }
 
+// A picture archive whose second record points at the first member's bytes:
+// its index names three pictures, the reader stores two and says why.
+void SharedMemberGame(const GameWriter& write) {
+  write("GAMEEXE.INI", kIni);
+  std::vector<uint8_t> archive =
+      testing::WritePaclArchive({{"A.PDT", Picture(1)}, {"B.PDT", Picture(2)}, {"C.PDT", Picture(3)}});
+  const size_t first = testing::PaclRecordPosition(0), second = testing::PaclRecordPosition(1);
+  std::copy_n(archive.begin() + static_cast<long>(first + 16), 8, archive.begin() + static_cast<long>(second + 16));
+  write("ARC.PAK", archive);
+}
+
 #ifndef _WIN32
 // Links back up the path: one to the game folder itself, one from a
 // sub-folder to its parent. Walked without care, the two never end.
@@ -273,8 +284,11 @@ const GameCase kGameCases[] = {
      SameNameGame,
      HandItems({{"NORM", "GAMEEXE.INI"}, {"NORM", "A\\X.DAT"}, {"NORM", "B\\X.DAT"}, {"NORD", "C\\*.DAT"}}),
      {"  Warning: 'A\\X.DAT' and 'B\\X.DAT' would both be stored as 'X.DAT'",
-      "  Warning: 'C\\LONGNAME_12345_A.DAT' and 'C\\LONGNAME_12345_B.DAT' would both be stored as 'LONGNAME_12345_'"},
-     {";   'A\\X.DAT' and 'B\\X.DAT' would both be stored as 'X.DAT'"}},
+      "  Warning: 'C\\LONGNAME_12345_A.DAT' and 'C\\LONGNAME_12345_B.DAT' would both be stored as 'LONGNAME_12345_'",
+      // From the dry run of the items through the conversion's readers and tally.
+      "  Warning: item 03 NORD C\\*.DAT: 'LONGNAME_12345_A.DAT' is stored as 'LONGNAME_12345_': a name keeps 15 bytes"},
+     {";   'A\\X.DAT' and 'B\\X.DAT' would both be stored as 'X.DAT'",
+      "; What a dry run of these items met:\r\n;   item 03 NORD C\\*.DAT: 'LONGNAME_12345_A.DAT' is stored as"}},
     {"JapaneseNames",
      JapaneseGame,
      HandItems({{"NORM", "GAMEEXE.INI"}, {"PDTD", kHaikei + "\\"}, {"NORD", kSoft + "\\*.DAT"}, {"NORM", kOngaku}}),
@@ -286,6 +300,12 @@ const GameCase kGameCases[] = {
      {"Item 98 NORM D097\\G097.DAT", "Item 99 NORD MANY\\*:", "  Warning: left out NORM D098\\G098.DAT",
       "a settings file holds at most 100 items"},
      {"TYPE_99=NORD\r\nFILE_99=MANY\\*\r\n", ";   NORM D119\\G119.DAT"}},
+    {"SharedArchiveMember",
+     SharedMemberGame,
+     HandItems({{"NORM", "GAMEEXE.INI"}, {"PDTF", "ARC.PAK"}}),
+     {"Item 01 PDTF ARC.PAK: PACL archive of PDT pictures, 3 members",
+      "  Warning: item 01 PDTF ARC.PAK: Skip 'B.PDT': its bytes at offset "},
+     {";   item 01 PDTF ARC.PAK: Skip 'B.PDT'"}},
     {"OwnOutputsLeftOut",
      ConvertedBeforeGame,
      HandItems({{"NORM", "GAMEEXE.INI"}, {"NORM", "A.DAT"}}),
