@@ -170,6 +170,20 @@ TEST(ReadFileSet, NamesEndingInATrailByteOf0x5CAreStoredWhole) {
 namespace keldor {
 namespace {
 
+// A pattern whose name part holds ソ (0x83 0x5C): the folder that a failed
+// listing names ends at the real separator, not inside the character.
+TEST(FileScan, FolderOfAPatternIsCutByWholeCharacters) {
+  testing::MemoryGameFolders folders;
+  folders.AddFile("GAME\\\x83\x5C" "A.WAV");
+  folders.FailAfter("GAME", 0);
+  FileScan scan("GAME\\\x83\x5C*.WAV", folders);
+  EXPECT_EQ(scan.Next(), std::nullopt);
+  testing::StringConsole console;
+  scan.WarnIfFailed(console);
+  EXPECT_EQ(console.text(),
+            "  Warning: the folder 'GAME\\' could not be listed to its end; files after the failure were not read\n");
+}
+
 // The in-memory folders list as the disk does, so that what a reader test
 // finds with them holds for the disk too.
 TEST(MemoryGameFolders, ListsAsTheDiskDoes) {
