@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "base/ascii_case.h"
 #include "base/byte_reader.h"
@@ -91,7 +93,19 @@ bool Recognise(const std::string& path, SurveyedFile& file, std::string& left_ou
 
 class FolderWalk {
  public:
-  FolderWalk(const std::string& game_folder, GameSurvey& survey) : game_folder_(game_folder), survey_(survey) {}
+  FolderWalk(const std::string& game_folder, GameSurvey& survey) : game_folder_(game_folder), survey_(survey) {
+    // The folders above the game folder hold it too: a link to one of them
+    // (a Wine prefix's link to "/") would lead back into the game folder and
+    // through the whole disk on the way.
+    std::error_code error;
+    std::filesystem::path above = std::filesystem::weakly_canonical(std::filesystem::path(game_folder), error);
+    if (error) return;
+    if (!above.has_filename()) above = above.parent_path();  // the trailing separator's empty name
+    while (above.has_relative_path()) {
+      above = above.parent_path();
+      if (std::optional<std::string> identity = FolderIdentity(above.string())) on_path_.push_back(*identity);
+    }
+  }
 
   void Survey(const std::string& relative) {
     const std::optional<std::string> identity = FolderIdentity(game_folder_ + relative);
@@ -148,7 +162,9 @@ class FolderWalk {
 
   const std::string& game_folder_;
   GameSurvey& survey_;
-  std::vector<std::string> on_path_;  // the identities of the folders from the game folder down to this one
+  // The identities of the folders above the game folder, and of those from
+  // the game folder down to the one walked now.
+  std::vector<std::string> on_path_;
 };
 
 }  // namespace

@@ -241,6 +241,7 @@ void SelfLinkedGame(const GameWriter& write) {
   write("SUB/B.DAT", Bytes("b"));
   write.Link("SELF", ".");
   write.Link("SUB/UP", "..");
+  write.Link("TOP", "..");  // the folder that holds the game folder, as a Wine prefix's link to "/"
 }
 
 // Entries the system cannot look at: a link to itself, a link to nowhere.
@@ -318,7 +319,8 @@ const GameCase kGameCases[] = {
      SelfLinkedGame,
      HandItems({{"NORM", "GAMEEXE.INI"}, {"NORM", "A.DAT"}, {"NORM", "SUB\\B.DAT"}}),
      {"  Warning: left out SELF\\: leads back to a folder it lies in",
-      "  Warning: left out SUB\\UP\\: leads back to a folder it lies in"},
+      "  Warning: left out SUB\\UP\\: leads back to a folder it lies in",
+      "  Warning: left out TOP\\: leads back to a folder it lies in"},
      {";   SELF\\: leads back"}},
     {"UnreadableEntries",
      UnreadableGame,
