@@ -30,6 +30,12 @@
 #include "support/sample_game.h"
 #include "support/temp_folder.h"
 
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
 namespace keldor {
 namespace {
 
@@ -65,6 +71,21 @@ class GameWriter {
     std::optional<OutputFile> file = OpenOutputFile(path);
     ASSERT_TRUE(file && file->Write(bytes) && file->Close()) << path;
   }
+#ifndef _WIN32
+  // A socket bound at the path (CP932, "/" separated): a file that is listed
+  // but cannot be opened.
+  void Socket(const std::string& cp932_path) const {
+    const std::string path = game_ + DiskName(cp932_path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path) << path;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+    close(fd);  // the socket file stays
+  }
+#endif
   // A symbolic link at the path (CP932, "/" separated) to the target, taken as it is.
   void Link(const std::string& cp932_path, const std::string& target) const {
     std::error_code error;
@@ -244,12 +265,14 @@ void SelfLinkedGame(const GameWriter& write) {
   write.Link("TOP", "..");  // the folder that holds the game folder, as a Wine prefix's link to "/"
 }
 
-// Entries the system cannot look at: a link to itself, a link to nowhere.
+// Entries the system cannot look at: a link to itself, a link to nowhere;
+// and one it lists but cannot open, even for root: a socket.
 void UnreadableGame(const GameWriter& write) {
   write("GAMEEXE.INI", kIni);
   write("A.DAT", Bytes("a"));
   write.Link("LOOP.DAT", "LOOP.DAT");
   write.Link("GONE", "no such folder");
+  write.Socket("SOCK.DAT");
 }
 #endif
 
@@ -326,7 +349,8 @@ const GameCase kGameCases[] = {
      UnreadableGame,
      HandItems({{"NORM", "GAMEEXE.INI"}, {"NORM", "A.DAT"}}),
      {"  Warning: left out LOOP.DAT: cannot be read (" + std::string(std::strerror(ELOOP)) + ")",
-      "  Warning: left out GONE: cannot be read (" + std::string(std::strerror(ENOENT)) + ")"},
+      "  Warning: left out GONE: cannot be read (" + std::string(std::strerror(ENOENT)) + ")",
+      "  Warning: left out SOCK.DAT: cannot be read (" + std::string(std::strerror(ENXIO)) + ")"},
      {";   LOOP.DAT: cannot be read ("}},
 #endif
 };
