@@ -113,7 +113,7 @@ class FolderWalk {
     SurveyFiles(relative);
     SubfolderListing subfolders = ListSubfolders(game_folder_ + relative);
     if (subfolders.error) {
-      LeaveOut(relative.empty() ? ".\\" : relative, "cannot be read to its end (" + *subfolders.error + ")");
+      LeaveOut(relative.empty() ? ".\\" : relative, "cannot be read (" + *subfolders.error + ")");
     }
     for (const UnreadableEntry& entry : subfolders.unreadable) {
       LeaveOut(relative + entry.name, "cannot be read (" + entry.reason + ")");

@@ -451,6 +451,24 @@ class DiscardingConsole final : public Console {
   std::string out;
 };
 
+#ifndef _WIN32
+// A folder the system refuses to open is named with its reason. Root opens
+// every folder, so there the test has nothing to show.
+TEST(Init, NamesAFolderItCannotOpen) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  TempFolder temp;
+  temp.Write("game/GAMEEXE.INI", std::string("#CAPTION=\"Game\"\r\n"));
+  temp.Write("game/SHUT/A.DAT", std::string("a"));
+  fs::permissions(temp.path() + "game/SHUT", fs::perms::none);
+  auto init = RunKeldor("init " + Quote(temp.path() + "game") + " -o " + Quote(temp.path() + "g.kcf"));
+  fs::permissions(temp.path() + "game/SHUT", fs::perms::owner_all);
+  EXPECT_EQ(init.exit_status, 0) << init.err;
+  EXPECT_NE(init.out.find("  Warning: left out SHUT\\: cannot be read (" + std::string(std::strerror(EACCES)) + ")"),
+            std::string::npos)
+      << init.out;
+}
+#endif
+
 // A package file name that is not its source in upper case says what was cut,
 // so that a user looking for the package knows why it is named so.
 TEST(Init, SaysWhenItShortensThePackageFileName) {
