@@ -174,7 +174,9 @@ namespace {
 // listing names ends at the real separator, not inside the character.
 TEST(FileScan, FolderOfAPatternIsCutByWholeCharacters) {
   testing::MemoryGameFolders folders;
-  folders.AddFile("GAME\\\x83\x5C" "A.WAV");
+  folders.AddFile(
+      "GAME\\\x83\x5C"
+      "A.WAV");
   folders.FailAfter("GAME", 0);
   FileScan scan("GAME\\\x83\x5C*.WAV", folders);
   EXPECT_EQ(scan.Next(), std::nullopt);
