@@ -9,7 +9,11 @@
 #include "gamedata/reader_context.h"
 #include "image/image_mode.h"
 #include "package/package_builder.h"
-#include "platform/files.h"
+#include "platform/chosen_paths.h"
+#include "platform/file_handles.h"
+#include "platform/folders.h"
+#include "platform/game_paths.h"
+#include "platform/program_folder.h"
 
 namespace keldor {
 

@@ -10,7 +10,6 @@
 #include "gamedata/cgm_scramble_table.h"
 #include "gamedata/entry_name.h"
 #include "gamedata/pack_decode.h"
-#include "platform/files.h"
 
 namespace keldor {
 

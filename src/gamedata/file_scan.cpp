@@ -5,7 +5,7 @@
 #include "base/cp932.h"
 #include "base/shift_jis.h"
 #include "platform/directory_scan.h"
-#include "platform/files.h"
+#include "platform/game_paths.h"
 
 namespace keldor {
 
@@ -17,17 +17,12 @@ std::string ShownName(std::string_view name) {
   return IsUtf8(name) ? Utf8ToCp932Shown(name) : ShowCarriedCharacters(name);
 }
 
-DirectoryLister& Lister() {
-  static DirectoryLister lister = ListDirectory;
-  return lister;
-}
-
 }  // namespace
 
-FileScan::FileScan(std::string_view pattern) {
-  const size_t cut = LastSeparator(pattern);
+FileScan::FileScan(std::string_view pattern, GameFolders& folders) {
+  const size_t cut = LastSeparator(pattern);  // never the second byte of ソ or 表
   if (cut != std::string_view::npos) folder_ = std::string(pattern.substr(0, cut + 1));
-  listing_ = Lister()(pattern);
+  listing_ = folders.List(pattern);
   if (!listing_ && !folder_.empty()) folder_missing_ = !ResolveExistingPath(folder_).has_value();
 }
 
@@ -64,7 +59,5 @@ void WarnLeftOut(ReaderContext& context, const FileScan& scan) {
     Warn(context, "Skip '" + name + "': its name has no Shift-JIS form");
   }
 }
-
-void SetDirectoryListerForTests(DirectoryLister lister) { Lister() = lister ? std::move(lister) : ListDirectory; }
 
 }  // namespace keldor

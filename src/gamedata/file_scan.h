@@ -3,13 +3,13 @@
 // come back. Each scan owns its listing, so scans may nest or interleave.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "gamedata/game_folders.h"
 #include "gamedata/reader_context.h"
 #include "platform/directory_scan.h"
 
@@ -19,7 +19,7 @@ class FileScan {
  public:
   // Starts the scan over the pattern (a folder path followed by a name
   // pattern). A folder that cannot be read gives no names.
-  explicit FileScan(std::string_view pattern);
+  explicit FileScan(std::string_view pattern, GameFolders& folders = DiskGameFolders());
 
   // The next matching file's own name (no folder), or none when the scan is
   // done; the listing is then closed. A file whose name has no Shift-JIS form
@@ -48,9 +48,5 @@ class FileScan {
 // form: the package could not name it, so it is left out, never stored
 // under a name with "?" in it.
 void WarnLeftOut(ReaderContext& context, const FileScan& scan);
-
-// For tests: the listings come from here instead of the system.
-using DirectoryLister = std::function<std::unique_ptr<DirectoryListing>(std::string_view pattern)>;
-void SetDirectoryListerForTests(DirectoryLister lister);
 
 }  // namespace keldor

@@ -11,7 +11,8 @@
 #include "base/messages.h"
 #include "gamedata/entry_name.h"
 #include "gamedata/pack_decode.h"
-#include "platform/files.h"
+#include "platform/file_handles.h"
+#include "platform/game_paths.h"
 
 namespace keldor {
 

@@ -2,6 +2,8 @@
 
 #include "base/messages.h"
 #include "gamedata/entry_name.h"
+#include "platform/file_handles.h"
+#include "platform/game_paths.h"
 
 namespace keldor {
 

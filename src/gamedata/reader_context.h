@@ -11,9 +11,10 @@
 
 #include "base/allocation.h"
 #include "base/problem.h"
+#include "gamedata/game_folders.h"
 #include "package/entry_sink.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/file_handles.h"
 
 namespace keldor {
 
@@ -21,7 +22,13 @@ struct ReaderContext {
   Console& console;
   EntrySink& package;
   ProblemSink* problems = nullptr;
+  GameFolders* folders = nullptr;  // none: the disk
 };
+
+// The folders the readers list: the context's, else the disk.
+inline GameFolders& FoldersOf(const ReaderContext& context) {
+  return context.folders != nullptr ? *context.folders : DiskGameFolders();
+}
 
 // The whole file, read with one allocation of its size; none when it cannot
 // be opened (silently on the console; a problem with the system's reason),

@@ -10,7 +10,10 @@
 #include "inspect/reduced_picture.h"
 #include "package/package_reader.h"
 #include "package/package_verifier.h"
-#include "platform/files.h"
+#include "platform/chosen_paths.h"
+#include "platform/file_handles.h"
+#include "platform/folders.h"
+#include "platform/game_paths.h"
 
 namespace keldor {
 

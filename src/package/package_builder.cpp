@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "base/messages.h"
+#include "platform/file_handles.h"
+#include "platform/folders.h"
 
 namespace keldor {
 

@@ -28,7 +28,6 @@
 #include "package/package_format.h"
 #include "platform/console.h"
 #include "platform/exclusive_file.h"
-#include "platform/files.h"
 #include "platform/interrupt_cleanup.h"
 
 namespace keldor {

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "base/byte_reader.h"
-#include "platform/console.h"
+#include "base/text_format.h"
 
 namespace keldor {
 

@@ -15,7 +15,7 @@
 
 #include "base/result.h"
 #include "package/package_format.h"
-#include "platform/files.h"
+#include "platform/file_handles.h"
 
 namespace keldor {
 

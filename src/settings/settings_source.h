@@ -33,6 +33,7 @@ class SettingsSource {
 
  private:
   std::string path_;
+  std::string text_;                      // the file's bytes, read once
   std::optional<std::string> converted_;  // the Shift-JIS form of a UTF-8 file
   std::string error_;
   bool looks_like_utf8_ = false;

@@ -5,8 +5,10 @@
 #include <filesystem>
 
 #include "base/messages.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "base/text_format.h"
+#include "platform/chosen_paths.h"
+#include "platform/game_paths.h"
+#include "platform/program_folder.h"
 #include "support/run_program.h"
 #include "support/settings_text.h"
 #include "support/temp_folder.h"

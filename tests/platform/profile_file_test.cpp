@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 
+#include "base/profile_text.h"
 #include "platform/profile.h"
 #include "support/temp_folder.h"
 #include "support/test_names.h"

@@ -11,14 +11,20 @@
 
 namespace keldor {
 
-bool LocaleIsUtf8() {
-  static const bool utf8 = [] {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  }();
-  return utf8;
+namespace {
+
+// Set once by SetUpConsole, before anything is written or any thread starts.
+bool locale_is_utf8 = false;
+
+}  // namespace
+
+void SetUpConsole() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  locale_is_utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
+
+bool LocaleIsUtf8() { return locale_is_utf8; }
 
 namespace {
 
@@ -73,5 +79,6 @@ std::unique_ptr<Console> MakeStandardConsole() { return std::make_unique<Standar
 std::unique_ptr<Console> MakeStandardErrorConsole() { return std::make_unique<StandardConsole>(stderr); }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 }  // namespace keldor

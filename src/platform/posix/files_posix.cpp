@@ -17,8 +17,12 @@
 #include "base/ascii_case.h"
 #include "base/cp932.h"
 #include "base/shift_jis.h"
-#include "platform/files.h"
+#include "platform/chosen_paths.h"
+#include "platform/file_handles.h"
+#include "platform/folders.h"
+#include "platform/game_paths.h"
 #include "platform/posix/locale_posix.h"
+#include "platform/program_folder.h"
 
 namespace keldor {
 

@@ -1,6 +1,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/profile_text.h"
 #include "platform/profile.h"
 
 namespace keldor {

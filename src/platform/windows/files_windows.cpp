@@ -6,7 +6,11 @@
 
 #include "base/ascii_case.h"
 #include "base/shift_jis.h"
-#include "platform/files.h"
+#include "platform/chosen_paths.h"
+#include "platform/file_handles.h"
+#include "platform/folders.h"
+#include "platform/game_paths.h"
+#include "platform/program_folder.h"
 #include "platform/windows/system_text.h"
 #include "platform/windows/windows_api.h"
 

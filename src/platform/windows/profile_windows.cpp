@@ -5,7 +5,7 @@
 // holds our reader to what those functions give.
 #include <span>
 
-#include "platform/files.h"
+#include "platform/file_handles.h"
 #include "platform/profile.h"
 
 namespace keldor {
