@@ -64,10 +64,10 @@ void ReportOutOfMemory(ReaderContext& context, std::string_view name, uint64_t s
 }
 
 void ReportNotOpened(ReaderContext& context, std::string_view name) {
-  // A file that is not there has always been "cannot be opened"; any other
-  // cause (no permission, a folder by that name) says what it is.
-  std::string what = FormatText("'%s' cannot be opened", std::string(name).c_str());
-  if (!LastSystemErrorIsNotFound()) what += ": " + LastSystemError();
+  // A file that is not there reads the same on every system; any other cause
+  // (no permission, a folder by that name) in the system's own words.
+  std::string what = FormatText("'%s' cannot be opened: ", std::string(name).c_str());
+  what += LastSystemErrorIsNotFound() ? std::string("not found") : LastSystemError();
   ReportProblem(context, {Weight::kAltered, what, std::string(name), {}});
 }
 

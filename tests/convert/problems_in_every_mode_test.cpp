@@ -84,7 +84,7 @@ const std::string kSettings = testing::SettingsHead("Faults", "FAULTS.PAK") +
 // Each problem as every mode names it.
 const std::vector<std::string> kProblems = {
     "two entries are named 'DATA.TXT': the handheld finds only one of them",
-    "'MISSING.DAT' cannot be opened",
+    "'MISSING.DAT' cannot be opened: not found",
     "VOICE\\' is not there",
     "'ABCDEFGHIJKLMN\x83\x41' is stored as 'ABCDEFGHIJKLMN\x83': a name keeps 15 bytes, and the cut falls inside a "
     "double-byte character",
