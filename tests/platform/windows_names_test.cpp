@@ -147,7 +147,7 @@ TEST(WindowsNames, SubfoldersWithoutAShiftJisFormAreLeftOut) {
   TempFolder temp;
   MakeSystemFile(BaseOf(temp) + L"\\Zo\u00EB\\a.TXT", "a");
   MakeSystemFile(BaseOf(temp) + L"\\ソ\\b.TXT", "b");
-  EXPECT_EQ(ListSubfolders(NativeOf(BaseOf(temp))), std::vector<std::string>{"\x83\x5C"});
+  EXPECT_EQ(ListSubfolders(NativeOf(BaseOf(temp))).names, std::vector<std::string>{"\x83\x5C"});
 }
 
 // The interrupt handler makes the system's form of a path without
