@@ -504,6 +504,7 @@ TEST(Init, DefaultOutputIsTheFolderNameInTheCurrentFolder) {
   EXPECT_TRUE(fs::exists(temp.path() + "My Game.kcf")) << console.out;
 }
 
+#ifndef _WIN32  // the test writes its folder through the C library's narrow names
 // A folder whose name ends in ソ (0x83 0x5C): the second byte is no separator.
 TEST(Init, FolderNameIsSplitByWholeCharacters) {
   TempFolder temp;
@@ -517,6 +518,7 @@ TEST(Init, FolderNameIsSplitByWholeCharacters) {
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(fs::exists(temp.path() + name + ".kcf")) << console.out;
 }
+#endif
 
 struct RevisionCase {
   const char* name;

@@ -84,7 +84,11 @@ std::optional<InputFile> OpenInputFile(std::string_view path) {
   }
   if (attributes) return OpenNativeInputFile(native);
   const std::optional<std::wstring> other_spelling = SameNameInShiftJis(native);
-  if (!other_spelling) return std::nullopt;
+  if (!other_spelling) {
+    // The listing's own end is no reason to give: the file is not there.
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return std::nullopt;
+  }
   std::FILE* file = _wfopen(other_spelling->c_str(), L"rb");
   if (file == nullptr) return std::nullopt;
   return InputFile(FileHandle(file));
