@@ -64,6 +64,7 @@ class ProgressLine final : public BuildObserver {
   std::condition_variable stop_wake_;
   bool stopping_ = false;
   std::thread ticker_;
+  bool draw_on_store_ = false;  // when the ticker could not start
 };
 
 // Standard output for a run that shows a progress line: every write erases
