@@ -128,10 +128,16 @@ $("convert").addEventListener("click", () => {
   $("entries").tBodies[0].replaceChildren();
   $("entries").tHead.replaceChildren();
   $("pictures").replaceChildren();
+  window.keldorProgress = [];
   worker.postMessage({ type: "convert" });
 });
 
+// Every report of the conversion now running, for those who automate the page.
+window.keldorProgress = [];
+
 function showProgress(m) {
+  window.keldorProgress.push({ entriesRead: m.entriesRead, entriesStored: m.entriesStored,
+    bytesRead: m.bytesRead, bytesStored: m.bytesStored });
   $("progress").max = Math.max(m.entriesRead, 1);
   $("progress").value = m.entriesStored;
   $("progress-text").textContent =

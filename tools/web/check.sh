@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The web leg: builds both web forms (tools/web/build.sh), runs the native
+# test suite with node build-web/node/keldor.js as the program, converts the
+# sample game with the node form and with the native build and requires the
+# same bytes, then drives the page in headless Chromium twice: served with
+# the cross-origin isolation headers (threads) and without (one thread).
+# Screenshots are kept in build-web/artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+out=$root/build-web
+artifacts=$out/artifacts
+started=$SECONDS
+
+say() { echo "== web check: $*"; }
+elapsed() { echo "$((SECONDS - started))s"; }
+
+bash tools/web/build.sh
+say "building the native program, its tests and the sample game ($(elapsed))"
+BUILD_DIR=build BUILD_TARGETS="keldor keldor_tests sample_game" nice -n 10 bash tools/build.sh
+rm -rf "$artifacts"
+mkdir -p "$artifacts"
+
+# --- The native suite against the node form -----------------------------------
+# Tests that cannot hold for a program run by node, each with its reason:
+#  - ProgressTerminal.*: the line is drawn only when standard error is a
+#    terminal, and node's standard error is a pipe to node itself;
+#  - Interrupt*: an interrupt's clean-up is the native program's signal
+#    handler; node ends the program without running it.
+skipped_under_node=(
+  'ProgressTerminal.*'
+  '*Interrupt*'
+)
+say "running the native test suite with node build-web/node/keldor.js as the program ($(elapsed))"
+filter=$(
+  IFS=:
+  echo "${skipped_under_node[*]}"
+)
+status=0
+KELDOR_TEST_PROGRAM="node '$out/node/keldor.js'" nice -n 10 build/tests/keldor_tests --gtest_brief=1 \
+  --gtest_filter="-$filter" >"$artifacts/node-suite.log" 2>&1 || status=$?
+grep -E '^\[  (FAILED|PASSED|SKIPPED) ' "$artifacts/node-suite.log" | grep -v '^\[  FAILED  \] [0-9]* FAILED TEST' || true
+if [ $status -ne 0 ]; then
+  echo "web check: the native suite failed with the node form (log: $artifacts/node-suite.log)" >&2
+  exit 1
+fi
+
+# --- The sample game: native and node, the same bytes ----------------------------
+game=build/sample/game
+say "converting the sample game with build/keldor and with the node form ($(elapsed))"
+rm -rf "$out/sample-native" "$out/sample-node"
+mkdir -p "$out/sample-native" "$out/sample-node"
+time_of() {
+  local from=$EPOCHREALTIME
+  "$@" >/dev/null
+  echo "$EPOCHREALTIME - $from" | bc
+}
+native_seconds=$(time_of build/keldor convert -q sample/sample.kcf "$game" -o "$out/sample-native")
+node_seconds=$(time_of node "$out/node/keldor.js" convert -q sample/sample.kcf "$game" -o "$out/sample-node")
+if ! diff -r "$out/sample-native" "$out/sample-node" >&2; then
+  echo "web check: the node form's package differs from the native build's" >&2
+  exit 1
+fi
+package=$(cd "$out/sample-native" && find . -type f | sed 's|^\./||')
+say "same bytes: $package (native ${native_seconds}s, node ${node_seconds}s)"
+
+# The settings `keldor init` makes for the folder as the page sees it: the
+# page's folder is named like the game's.
+build/keldor init "$game" -o "$out/sample-native/init.kcf" --force >/dev/null
+node "$out/node/keldor.js" init "$game" -o "$out/sample-node/init.kcf" --force >/dev/null
+cmp "$out/sample-native/init.kcf" "$out/sample-node/init.kcf"
+
+# --- The page in headless Chromium ----------------------------------------------------
+servers=()
+stop_servers() {
+  local pid
+  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
+}
+trap stop_servers EXIT
+
+# Starts tools/web/serve.js on a free port; its address is the first one
+# its log names.
+start_server() {
+  local log=$artifacts/serve-$1.log
+  shift
+  node tools/web/serve.js "$@" "$out/site" 0 >"$log" 2>&1 &
+  servers+=($!)
+}
+address_of() {
+  local log=$artifacts/serve-$1.log i
+  for i in $(seq 50); do
+    grep -o 'http://[^ ]*' "$log" && return
+    sleep 0.1
+  done
+  echo "web check: the server did not start (log: $log)" >&2
+  exit 1
+}
+start_server isolated
+start_server plain --no-isolation
+isolated_url=$(address_of isolated)
+plain_url=$(address_of plain)
+
+for mode in isolated plain; do
+  url=$isolated_url
+  [ $mode = plain ] && url=$plain_url
+  say "the page in headless Chromium, $mode ($url) ($(elapsed))"
+  NODE_PATH=$out/npm/node_modules node tools/web/check-page.js "$url" "$game" "$out/sample-native/$package" \
+    "$out/sample-native/init.kcf" "$artifacts" $mode
+done
+say "done in $(elapsed); screenshots in build-web/artifacts/"
