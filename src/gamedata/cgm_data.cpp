@@ -60,7 +60,7 @@ void ReadCgmData(ReaderContext& context, std::string_view path) {
   }
 
   // Decoded straight behind the header, so the entry is one buffer of its final length.
-  std::optional<std::vector<uint8_t>> entry = TryAllocate(kCgmHeaderSize + size_t{header->unpacked_size});
+  std::optional<std::vector<uint8_t>> entry = TryAllocate(kCgmHeaderSize + uint64_t{header->unpacked_size});
   if (!entry) {
     context.console.Write(messages::kCouldNotAllocate);
     return;

@@ -131,8 +131,8 @@ std::string ProgramCommand() {
 }
 
 int Run(const std::string& arguments, const std::filesystem::path& out, const std::filesystem::path& err) {
-  std::string command = "LC_ALL=C " + ProgramCommand() + " " + arguments + " </dev/null >'" + out.string() + "' 2>'" +
-                        err.string() + "'";
+  std::string command =
+      "LC_ALL=C " + ProgramCommand() + " " + arguments + " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -66,8 +66,12 @@ async function main() {
     await folderInput.uploadFile(path.resolve(gameDir));
     await page.waitForFunction(() => document.querySelector("#settings").textContent !== "", { timeout: 60000 });
 
-    // The settings shown and offered are those `keldor init` writes.
-    const kcf = fs.readFileSync(nativeKcf);
+    // The settings shown and offered are those `keldor init` writes. The
+    // page reads the folder as /in/NAME/, which the comment naming the
+    // folder says in place of the native path.
+    const nativeFolder = path.resolve(gameDir) + "/";
+    const kcf = Buffer.from(fs.readFileSync(nativeKcf).toString("latin1")
+      .replace(nativeFolder, `/in/${path.basename(gameDir)}/`), "latin1");
     const shown = await page.evaluate((base64) => {
       const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
       return { same: new TextDecoder("shift_jis").decode(bytes) === document.querySelector("#settings").textContent,

@@ -64,11 +64,20 @@ fi
 package=$(cd "$out/sample-native" && find . -type f | sed 's|^\./||')
 say "same bytes: $package (native ${native_seconds}s, node ${node_seconds}s)"
 
-# The settings `keldor init` makes for the folder as the page sees it: the
-# page's folder is named like the game's.
-build/keldor init "$game" -o "$out/sample-native/init.kcf" --force >/dev/null
-node "$out/node/keldor.js" init "$game" -o "$out/sample-node/init.kcf" --force >/dev/null
-cmp "$out/sample-native/init.kcf" "$out/sample-node/init.kcf"
+# The settings `keldor init` makes, by both forms, and the package they
+# give: the page must show those settings and make that package.
+rm -rf "$out/init-native" "$out/init-node"
+mkdir -p "$out/init-native" "$out/init-node"
+build/keldor init "$game" -o "$out/init-native/game.kcf" >/dev/null
+node "$out/node/keldor.js" init "$game" -o "$out/init-node/game.kcf" >/dev/null
+build/keldor convert -q "$out/init-native/game.kcf" "$game" -o "$out/init-native" >/dev/null
+node "$out/node/keldor.js" convert -q "$out/init-node/game.kcf" "$game" -o "$out/init-node" >/dev/null
+if ! diff -r "$out/init-native" "$out/init-node" >&2; then
+  echo "web check: the node form's settings or package from keldor init differ from the native build's" >&2
+  exit 1
+fi
+init_package=$(cd "$out/init-native" && find . -type f -name '*.PAK' | sed 's|^\./||')
+say "same settings and package from keldor init: $init_package"
 
 # --- The page in headless Chromium ----------------------------------------------------
 servers=()
@@ -104,7 +113,7 @@ for mode in isolated plain; do
   url=$isolated_url
   [ $mode = plain ] && url=$plain_url
   say "the page in headless Chromium, $mode ($url) ($(elapsed))"
-  NODE_PATH=$out/npm/node_modules node tools/web/check-page.js "$url" "$game" "$out/sample-native/$package" \
-    "$out/sample-native/init.kcf" "$artifacts" $mode
+  NODE_PATH=$out/npm/node_modules node tools/web/check-page.js "$url" "$game" "$out/init-native/$init_package" \
+    "$out/init-native/game.kcf" "$artifacts" $mode
 done
 say "done in $(elapsed); screenshots in build-web/artifacts/"

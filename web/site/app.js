@@ -125,6 +125,7 @@ $("convert").addEventListener("click", () => {
   $("problem-count").textContent = "0";
   $("console").textContent = "";
   $("entries-head").textContent = "";
+  $("entries-total").textContent = "";
   $("entries").tBodies[0].replaceChildren();
   $("entries").tHead.replaceChildren();
   $("pictures").replaceChildren();
@@ -172,12 +173,12 @@ function converted(m) {
 }
 
 // --- What the package holds ----------------------------------------------------------
-// `keldor list` prints its header, then a line of column names and one row
-// per entry whose last column says what the entry holds. The rows become
-// the table; the pictures among them, the grid.
+// `keldor list` prints its header, a line of column names (" #  Name ...")
+// and one row per entry, whose last column says what the entry holds, then
+// its total. The rows become the table; the pictures among them, the grid.
 function showListing(text) {
   const lines = text.split("\n").filter((l) => l !== "");
-  const headAt = lines.findIndex((l) => /^\s*#\s/.test(l) || /\bname\b/i.test(l) && /\boffset\b/i.test(l));
+  const headAt = lines.findIndex((l) => /^\s*#\s/.test(l));
   $("entries-head").textContent = lines.slice(0, Math.max(headAt, 0)).join("\n");
   if (headAt < 0) return;
   const columns = splitRow(lines[headAt]);
@@ -186,15 +187,17 @@ function showListing(text) {
   $("entries").tHead.append(head);
   const body = document.createDocumentFragment();
   const pictures = [];
-  lines.slice(headAt + 1).forEach((line, index) => {
+  let at = headAt + 1;
+  for (; at < lines.length && /^\s*\d+\s/.test(lines[at]); ++at) {
     const row = document.createElement("tr");
-    const cells = splitRow(line, columns.length);
+    const cells = splitRow(lines[at], columns.length);
     for (const c of cells) row.append(cell("td", c));
     body.append(row);
     const holds = cells[cells.length - 1] || "";
-    if (/^picture /.test(holds)) pictures.push({ index, name: cells[1] || cells[0], holds });
-  });
+    if (/^picture /.test(holds)) pictures.push({ index: Number(cells[0]), name: cells[1], holds });
+  }
   $("entries").tBodies[0].append(body);
+  $("entries-total").textContent = lines.slice(at).join("\n");
   showPictures(pictures);
 }
 

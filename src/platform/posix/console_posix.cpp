@@ -1,4 +1,7 @@
 #include <langinfo.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <unistd.h>
 
 #include <clocale>
@@ -51,6 +54,15 @@ class StandardConsole final : public Console {
 std::unique_ptr<Console> MakeStandardConsole() { return std::make_unique<StandardConsole>(stdout); }
 std::unique_ptr<Console> MakeStandardErrorConsole() { return std::make_unique<StandardConsole>(stderr); }
 
+#ifdef __EMSCRIPTEN__
+// The WebAssembly runtime gives its standard streams the form of a terminal
+// wherever they go: node is asked where standard error really goes, and a
+// page has no terminal.
+bool StandardErrorIsTerminal() {
+  return EM_ASM_INT({ return typeof process == "object" && require("tty").isatty(2) ? 1 : 0; }) == 1;
+}
+#else
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+#endif
 
 }  // namespace keldor
