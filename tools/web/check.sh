@@ -22,14 +22,15 @@ rm -rf "$artifacts"
 mkdir -p "$artifacts"
 
 # --- The native suite against the node form -----------------------------------
-# Tests that cannot hold for a program run by node, each with its reason:
-#  - ProgressTerminal.*: the line is drawn only when standard error is a
-#    terminal, and node's standard error is a pipe to node itself;
-#  - Interrupt*: an interrupt's clean-up is the native program's signal
-#    handler; node ends the program without running it.
+# Tests that cannot hold for the program run by node, each with its reason:
+#  - the output folder "LINK/../NAME": the WebAssembly runtime resolves ".."
+#    by the text of the path before node sees it, not after the link;
+#  - Japanese names on disk: the runtime's C library has no code page 932,
+#    so UTF-8 names cannot become the game's Shift-JIS names (our own
+#    Shift-JIS table removes that need).
 skipped_under_node=(
-  'ProgressTerminal.*'
-  '*Interrupt*'
+  'CommandLinePaths.OutputBaseThroughALinkAndDotDot'
+  '*/InitOnGame.ConvertsToTheEntriesOfHandWrittenSettings/JapaneseNames'
 )
 say "running the native test suite with node build-web/node/keldor.js as the program ($(elapsed))"
 filter=$(
@@ -39,7 +40,7 @@ filter=$(
 status=0
 KELDOR_TEST_PROGRAM="node '$out/node/keldor.js'" nice -n 10 build/tests/keldor_tests --gtest_brief=1 \
   --gtest_filter="-$filter" >"$artifacts/node-suite.log" 2>&1 || status=$?
-grep -E '^\[  (FAILED|PASSED|SKIPPED) ' "$artifacts/node-suite.log" | grep -v '^\[  FAILED  \] [0-9]* FAILED TEST' || true
+grep -aE '^\[  (FAILED|PASSED|SKIPPED) ' "$artifacts/node-suite.log" | grep -v '^\[  FAILED  \] [0-9]* FAILED TEST' || true
 if [ $status -ne 0 ]; then
   echo "web check: the native suite failed with the node form (log: $artifacts/node-suite.log)" >&2
   exit 1
@@ -53,7 +54,7 @@ mkdir -p "$out/sample-native" "$out/sample-node"
 time_of() {
   local from=$EPOCHREALTIME
   "$@" >/dev/null
-  echo "$EPOCHREALTIME - $from" | bc
+  awk -v from="$from" -v to="$EPOCHREALTIME" 'BEGIN { printf "%.2f", to - from }'
 }
 native_seconds=$(time_of build/keldor convert -q sample/sample.kcf "$game" -o "$out/sample-native")
 node_seconds=$(time_of node "$out/node/keldor.js" convert -q sample/sample.kcf "$game" -o "$out/sample-node")
