@@ -31,7 +31,7 @@ void ProgressLine::StartTicking(Clock::duration period) {
     // No thread to be had (a build without threads, a system at its limit):
     // the line is drawn as the entries are stored instead, and the
     // conversion goes on as it would without it.
-    draw_on_store_ = true;
+    store_draw_period_ = period;
   }
 }
 
@@ -68,7 +68,12 @@ void ProgressLine::EntryStored(uint64_t unpacked_size, uint64_t packed_size) {
     bytes_stored_ += unpacked_size;
     bytes_packed_ += packed_size;
   }
-  if (draw_on_store_) Redraw();
+  if (!store_draw_period_) return;
+  // As often as the ticker would draw, not once an entry.
+  const Clock::time_point now = now_();
+  if (last_store_draw_ && now - *last_store_draw_ < *store_draw_period_) return;
+  last_store_draw_ = now;
+  Redraw();
 }
 
 std::string ProgressLine::Text(Clock::time_point now) const {

@@ -22,7 +22,8 @@ Builds the web forms of KELDOR into build-web/, in this order:
      into build-web/deps/st (single-threaded) and build-web/deps/mt (threads),
      once: later runs reuse them;
   4. builds build-web/node/keldor.js, the whole command line for node on the
-     real file system (node build-web/node/keldor.js ARGS), with threads;
+     real file system (node build-web/node/keldor.js ARGS), with threads, and
+     keldor-st.js beside it, without;
   5. builds the page into build-web/site/: index.html, the style, the page's
      script, one worker and the program in two forms, keldor-mt (threads,
      used where the page is cross-origin isolated) and keldor-st.
@@ -283,5 +284,5 @@ mkdir -p "$out"
 build_deps st "-fexceptions"
 build_deps mt "-fexceptions -pthread"
 build_keldor mt "-fexceptions -pthread" keldor_node keldor_page
-build_keldor st "-fexceptions" keldor_page
+build_keldor st "-fexceptions" keldor_node keldor_page
 say "done in $(elapsed): build-web/node/keldor.js, build-web/site/"

@@ -46,6 +46,16 @@ if [ $status -ne 0 ]; then
   exit 1
 fi
 
+# Without threads the progress line cannot have its own ticker: it must
+# still show, and the run must go on.
+say "the progress line of the form without threads ($(elapsed))"
+KELDOR_TEST_PROGRAM="node '$out/node/keldor-st.js'" nice -n 10 build/tests/keldor_tests --gtest_brief=1 \
+  --gtest_filter='ProgressTerminal.*' >"$artifacts/node-st-progress.log" 2>&1 || {
+  cat "$artifacts/node-st-progress.log" >&2
+  echo "web check: the progress line failed with the form without threads" >&2
+  exit 1
+}
+
 # --- The sample game: native and node, the same bytes ----------------------------
 game=build/sample/game
 say "converting the sample game with build/keldor and with the node form ($(elapsed))"
@@ -58,10 +68,14 @@ time_of() {
 }
 native_seconds=$(time_of build/keldor convert -q sample/sample.kcf "$game" -o "$out/sample-native")
 node_seconds=$(time_of node "$out/node/keldor.js" convert -q sample/sample.kcf "$game" -o "$out/sample-node")
-if ! diff -r "$out/sample-native" "$out/sample-node" >&2; then
-  echo "web check: the node form's package differs from the native build's" >&2
-  exit 1
-fi
+rm -rf "$out/sample-node-st"
+node "$out/node/keldor-st.js" convert -q sample/sample.kcf "$game" -o "$out/sample-node-st" >/dev/null
+for form in node node-st; do
+  if ! diff -r "$out/sample-native" "$out/sample-$form" >&2; then
+    echo "web check: the $form form's package differs from the native build's" >&2
+    exit 1
+  fi
+done
 package=$(cd "$out/sample-native" && find . -type f | sed 's|^\./||')
 say "same bytes: $package (native ${native_seconds}s, node ${node_seconds}s)"
 
