@@ -271,6 +271,7 @@ build_keldor() {
   PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" emcmake cmake -S "$root" -B "$folder" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_CXX_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="$cflags" -DKELDOR_TESTS=OFF -DKELDOR_BENCHMARKS=OFF \
+    -DKELDOR_WERROR=ON \
     -DKELDOR_WEB_OUTPUT="$out" >"$out/configure-$flavour.log" 2>&1 || {
     cat "$out/configure-$flavour.log" >&2
     exit 1

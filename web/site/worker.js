@@ -107,10 +107,17 @@ const handlers = {
       post({ type: "converted", status, console, seconds });
       return;
     }
-    const data = keldor.FS.readFile(packagePath);
+    // The package leaves the program's memory for a Blob (which the browser
+    // may keep on disk); list and the pictures read it from there.
+    const FS = keldor.FS;
+    const name = packagePath.split("/").pop();
+    const blob = new Blob([FS.readFile(packagePath)]);
+    removeTree("/out");
+    if (FS.analyzePath("/result").exists) FS.unmount("/result"); else FS.mkdir("/result");
+    FS.mount(FS.filesystems.WORKERFS, { blobs: [{ name, data: blob }] }, "/result");
+    packagePath = `/result/${name}`;
     const listing = run(["list", packagePath]);
-    post({ type: "converted", status, console, seconds, name: packagePath.split("/").pop(),
-      blob: new Blob([data]), listing: listing.out, listStatus: listing.status });
+    post({ type: "converted", status, console, seconds, name, blob, listing: listing.out, listStatus: listing.status });
   },
 
   picture(m) {
