@@ -29,8 +29,8 @@ EM_JS(void, keldor_web_progress, (double entries_read, double entries_stored, do
 EM_JS(void, keldor_web_problem, (const char* utf8, int length), {
   if (Module["onProblem"]) Module["onProblem"](UTF8ToString(utf8, length));
 });
-EM_JS(void, keldor_web_package_written, (const char* path), {
-  if (Module["onPackage"]) Module["onPackage"](UTF8ToString(path));
+EM_JS(void, keldor_web_package_written, (const char* path, double entries, double bytes_in, double problems), {
+  if (Module["onPackage"]) Module["onPackage"](UTF8ToString(path), entries, bytes_in, problems);
 });
 EM_JS(void, keldor_web_picture_ready, (int index, int width, int height, const uint8_t* rgba), {
   if (Module["onPicture"]) Module["onPicture"](index, width, height, HEAPU8.slice(rgba, rgba + width * height * 4));
@@ -78,6 +78,11 @@ class PageProblems final : public Console {
       pending_.erase(0, end + 1);
     }
   }
+  // A last line without its line end.
+  void Flush() {
+    if (!pending_.empty()) keldor_web_problem(pending_.data(), static_cast<int>(pending_.size()));
+    pending_.clear();
+  }
 
  private:
   std::string pending_;
@@ -113,8 +118,9 @@ extern "C" {
 
 // `keldor convert SETTINGS GAME_DIR -o OUT_BASE` with the page as its
 // terminal: the console text goes to standard output, each problem to
-// onProblem, the progress to onProgress and the package's path to
-// onPackage. Returns the exit status.
+// onProblem, the progress to onProgress, and the package's path with the
+// run's summary (entries, bytes read, problems counted) to onPackage.
+// Returns the exit status.
 EMSCRIPTEN_KEEPALIVE int keldor_web_convert(const char* settings, const char* game_folder, const char* out_base) {
   using namespace keldor;
   auto settings_path = AbsoluteFilePath(settings);
@@ -130,9 +136,11 @@ EMSCRIPTEN_KEEPALIVE int keldor_web_convert(const char* settings, const char* ga
   setup.diagnostics = &problems;
   RunSummary summary;
   const RunResult result = ConvertGame(*console, answers, setup, &summary);
-  problems.WriteNative("\n");
+  problems.Flush();
   if (result != RunResult::kPackageWritten) return kExitFailure;
-  keldor_web_package_written(summary.package_path.c_str());
+  // What `keldor convert` sums up on its last line.
+  keldor_web_package_written(summary.package_path.c_str(), static_cast<double>(summary.entries),
+                             static_cast<double>(summary.bytes_in), static_cast<double>(summary.problems));
   return kExitOk;
 }
 

@@ -3,18 +3,24 @@
 // against those `keldor init` wrote, converts, downloads the package through
 // #download and requires the native package's bytes, looks at the progress
 // the page was told and the pictures it drew, then verifies and extracts
-// the package given through #package-file. Keeps a screenshot.
+// the package given through #package-file. Then converts once more with a
+// settings file given through #settings-file whose items make problems: the
+// page must list the lines `keldor convert` writes on standard error, count
+// what it counts and make its package. Keeps a screenshot.
 //
-//   node check-page.js URL GAME_DIR NATIVE_PACKAGE NATIVE_KCF OUT_DIR isolated|plain
+//   node check-page.js URL GAME_DIR NATIVE_PACKAGE NATIVE_KCF OUT_DIR isolated|plain \
+//                      PROBLEM_KCF PROBLEM_PACKAGE PROBLEM_STDERR
 "use strict";
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const puppeteer = require("puppeteer-core");
 
-const [url, gameDir, nativePackage, nativeKcf, outDir, mode] = process.argv.slice(2);
-if (!mode) {
-  console.error("usage: check-page.js URL GAME_DIR NATIVE_PACKAGE NATIVE_KCF OUT_DIR isolated|plain");
+const [url, gameDir, nativePackage, nativeKcf, outDir, mode, problemKcf, problemPackage, problemStderr] =
+  process.argv.slice(2);
+if (!problemStderr) {
+  console.error("usage: check-page.js URL GAME_DIR NATIVE_PACKAGE NATIVE_KCF OUT_DIR isolated|plain " +
+    "PROBLEM_KCF PROBLEM_PACKAGE PROBLEM_STDERR");
   process.exit(2);
 }
 const expectIsolated = mode === "isolated";
@@ -135,6 +141,26 @@ async function main() {
     const extracted = await page.$$eval("#extracted a", (a) => a.map((l) => l.download));
     check(extracted.length === rows + pictureRows,
       `extract gave ${extracted.length} files: the ${rows} entries and a PNG of each picture`);
+
+    // Settings given, with problems: the lines and the count of the command line.
+    const stderrLines = fs.readFileSync(problemStderr, "utf8").split("\n").filter((l) => l !== "");
+    const counted = Number(/, (\d+) problems?$/.exec(stderrLines.pop())[1]);
+    const settingsInput = await page.$("#settings-file");
+    await settingsInput.uploadFile(path.resolve(problemKcf));
+    await page.waitForFunction(() => /^Your settings file/.test(document.querySelector("#settings").textContent));
+    await page.click("#convert");
+    await page.waitForFunction(() => !document.querySelector("#download").hidden ||
+      /failed|error/i.test(document.querySelector("#outcome").textContent), { timeout: 600000 });
+    const listed = await page.$$eval("#problems li", (l) => l.map((item) => item.textContent));
+    const count = Number(await page.$eval("#problem-count", (e) => e.textContent));
+    check(JSON.stringify(listed) === JSON.stringify(stderrLines),
+      `the problems listed are keldor convert's ${stderrLines.length} lines`);
+    check(count === counted && counted > 0, `${count} problems counted, as keldor convert counts ${counted}`);
+    const problemName = await page.$eval("#download", (e) => e.download);
+    await page.click("#download");
+    const problemBytes = await downloaded(downloads, problemName, 60000);
+    check(problemBytes.equals(fs.readFileSync(problemPackage)),
+      `the package ${problemName} made with the given settings has the native package's bytes`);
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });

@@ -94,6 +94,17 @@ fi
 init_package=$(cd "$out/init-native" && find . -type f -name '*.PAK' | sed 's|^\./||')
 say "same settings and package from keldor init: $init_package"
 
+# Settings of the user's with two items that make problems: one names a
+# missing file, one a folder of no pictures.
+rm -rf "$out/problems"
+mkdir -p "$out/problems"
+{
+  cat sample/sample.kcf
+  printf 'TYPE_07=NORM\r\nFILE_07=MISSING.DAT\r\nTYPE_08=PDTD\r\nFILE_08=TEXT\\\r\n'
+} >"$out/problems/problems.kcf"
+build/keldor convert "$out/problems/problems.kcf" "$game" -o "$out/problems" >/dev/null 2>"$out/problems/stderr.txt"
+problem_package=$(cd "$out/problems" && find . -type f -name '*.PAK' | sed 's|^\./||')
+
 # --- The page in headless Chromium ----------------------------------------------------
 servers=()
 stop_servers() {
@@ -129,6 +140,7 @@ for mode in isolated plain; do
   [ $mode = plain ] && url=$plain_url
   say "the page in headless Chromium, $mode ($url) ($(elapsed))"
   NODE_PATH=$out/npm/node_modules node tools/web/check-page.js "$url" "$game" "$out/init-native/$init_package" \
-    "$out/init-native/game.kcf" "$artifacts" $mode
+    "$out/init-native/game.kcf" "$artifacts" $mode "$out/problems/problems.kcf" "$out/problems/$problem_package" \
+    "$out/problems/stderr.txt"
 done
 say "done in $(elapsed); screenshots in build-web/artifacts/"

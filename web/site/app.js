@@ -150,7 +150,6 @@ function addProblem(line) {
   const item = document.createElement("li");
   item.textContent = line;
   $("problems").append(item);
-  $("problem-count").textContent = String($("problems").children.length);
   $("problems-box").open = true;
 }
 
@@ -158,12 +157,16 @@ function converted(m) {
   $("convert").disabled = false;
   $("console").textContent = m.console;
   if (m.status !== 0 || !m.blob) {
+    $("problem-count").textContent = String($("problems").children.length);
     $("outcome").textContent = `The conversion failed (status ${m.status}); the problems say why.`;
     return;
   }
   $("progress").value = $("progress").max;
-  $("outcome").textContent = `Converted in ${m.seconds.toFixed(1)} s: ${m.name}, ${size(m.blob.size)}, ` +
-    `${$("problems").children.length} problem(s).`;
+  const problems = m.summary.problems;
+  $("problem-count").textContent = String(problems);
+  $("outcome").textContent = `Converted in ${m.seconds.toFixed(1)} s: ${m.name}, ${m.summary.entries} ` +
+    `${m.summary.entries === 1 ? "entry" : "entries"}, ${m.summary.bytesIn} bytes in, ${m.blob.size} bytes out, ` +
+    `${problems} ${problems === 1 ? "problem" : "problems"}.`;
   const link = $("download");
   link.href = replaceUrl("packageUrl", m.blob);
   link.download = m.name;

@@ -8,6 +8,7 @@ let lines = [];     // standard output of the command now running
 let errors = [];    // and its standard error
 const game = { root: "/in", folder: null };
 let packagePath = null;
+let summary = null;  // of the last conversion, as `keldor convert` sums it up
 
 function post(message, transfer) { self.postMessage(message, transfer || []); }
 
@@ -22,7 +23,10 @@ async function load(threads) {
     onProgress: (entriesRead, entriesStored, bytesRead, bytesStored) =>
       post({ type: "progress", entriesRead, entriesStored, bytesRead, bytesStored }),
     onProblem: (line) => post({ type: "problem", line }),
-    onPackage: (path) => { packagePath = path; },
+    onPackage: (path, entries, bytesIn, problems) => {
+      packagePath = path;
+      summary = { entries, bytesIn, problems };
+    },
     onPicture: (index, width, height, rgba) =>
       post({ type: "picture", index, width, height, rgba }, [rgba.buffer]),
   });
@@ -117,7 +121,8 @@ const handlers = {
     FS.mount(FS.filesystems.WORKERFS, { blobs: [{ name, data: blob }] }, "/result");
     packagePath = `/result/${name}`;
     const listing = run(["list", packagePath]);
-    post({ type: "converted", status, console, seconds, name, blob, listing: listing.out, listStatus: listing.status });
+    post({ type: "converted", status, console, seconds, name, blob, summary, listing: listing.out,
+      listStatus: listing.status });
   },
 
   picture(m) {
