@@ -3,3 +3,10 @@
 // program's own scope, node reads the file from disk as before, with no flag
 // on node's command line.
 var fetch = undefined;
+
+// The program sees node's environment (LANG, LC_ALL and the others) as a
+// native program sees its own; the runtime would otherwise give it a made-up
+// one.
+Module["preRun"] = [].concat(Module["preRun"] || [], function () {
+  Object.assign(ENV, process.env);
+});

@@ -8,7 +8,7 @@ root=$PWD
 
 usage() {
   cat <<'EOF'
-Usage: tools/web/build.sh [--help]
+Usage: tools/web/build.sh [--with-tests | --help]
 
 Builds the web forms of KELDOR into build-web/, in this order:
   1. installs what is missing: emscripten, binaryen and chromium from Debian
@@ -28,16 +28,22 @@ Builds the web forms of KELDOR into build-web/, in this order:
      script, one worker and the program in two forms, keldor-mt (threads,
      used where the page is cross-origin isolated) and keldor-st.
 
+With --with-tests it also builds GoogleTest (from /usr/src/googletest) with
+emcc and the unit suite as build-web/mt/tests/keldor_tests.js, which runs
+under node on the real file system: the suite on a 32-bit system.
+
 tools/web/serve.sh [PORT] serves build-web/site on 127.0.0.1 with the headers
 that give the page its threads.
 EOF
 }
 
+with_tests=0
 case "${1:-}" in
   -h | --help)
     usage
     exit 0
     ;;
+  --with-tests) with_tests=1 ;;
   "") ;;
   *)
     usage >&2
@@ -246,6 +252,14 @@ build_png() {
   cmake --install "$folder/build"
 }
 
+build_googletest() {
+  local prefix=$1 cflags=$2
+  CXXFLAGS="$cflags" emcmake cmake -S /usr/src/googletest -B "$prefix/src/googletest" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=OFF
+  cmake --build "$prefix/src/googletest" -j $jobs
+  cmake --install "$prefix/src/googletest"
+}
+
 # CLI11 is headers only: the prefix sees Debian's through a link.
 link_cli11() {
   local prefix=$1
@@ -258,6 +272,7 @@ build_deps() {
   build_once zlib "$prefix" build_zlib "$prefix" "$cflags"
   build_once lzo2 "$prefix" build_lzo "$prefix" "$cflags"
   build_once libpng "$prefix" build_png "$prefix" "$cflags"
+  [ "$flavour" = mt ] && [ $with_tests = 1 ] && build_once googletest "$prefix" build_googletest "$prefix" "$cflags"
   rm -rf "$prefix/src"
   link_cli11 "$prefix"
 }
@@ -265,12 +280,14 @@ build_deps() {
 # --- 4. and 5. KELDOR ---------------------------------------------------------------
 # One build folder per flavour; the targets are those web/CMakeLists.txt adds.
 build_keldor() {
-  local flavour=$1 cflags=$2 prefix=$out/deps/$1 folder=$out/$1
+  local flavour=$1 cflags=$2 prefix=$out/deps/$1 folder=$out/$1 tests=OFF
   shift 2
+  [[ " $* " == *" keldor_tests "* ]] && tests=ON
   say "building ${*} ($flavour, $(elapsed))"
   PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" emcmake cmake -S "$root" -B "$folder" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_CXX_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="$cflags" -DKELDOR_TESTS=OFF -DKELDOR_BENCHMARKS=OFF \
+    -DCMAKE_CXX_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="$cflags" -DKELDOR_TESTS=$tests -DKELDOR_BENCHMARKS=OFF \
+    -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
     -DKELDOR_WERROR=ON \
     -DKELDOR_WEB_OUTPUT="$out" >"$out/configure-$flavour.log" 2>&1 || {
     cat "$out/configure-$flavour.log" >&2
@@ -284,6 +301,8 @@ ensure_source_entry
 mkdir -p "$out"
 build_deps st "-fexceptions"
 build_deps mt "-fexceptions -pthread"
-build_keldor mt "-fexceptions -pthread" keldor_node keldor_page
+mt_targets=(keldor_node keldor_page)
+[ $with_tests = 1 ] && mt_targets+=(keldor_tests)
+build_keldor mt "-fexceptions -pthread" "${mt_targets[@]}"
 build_keldor st "-fexceptions" keldor_node keldor_page
 say "done in $(elapsed): build-web/node/keldor.js, build-web/site/"

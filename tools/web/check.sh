@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The web leg: builds both web forms (tools/web/build.sh), runs the native
-# test suite with node build-web/node/keldor.js as the program, converts the
+# test suite with node build-web/node/keldor.js as the program and the unit
+# suite itself built for WebAssembly (32-bit) under node, converts the
 # sample game with the node form and with the native build and requires the
 # same bytes, then drives the page in headless Chromium twice: served with
 # the cross-origin isolation headers (threads) and without (one thread).
@@ -15,7 +16,7 @@ started=$SECONDS
 say() { echo "== web check: $*"; }
 elapsed() { echo "$((SECONDS - started))s"; }
 
-bash tools/web/build.sh
+bash tools/web/build.sh --with-tests
 say "building the native program, its tests and the sample game ($(elapsed))"
 BUILD_DIR=build BUILD_TARGETS="keldor keldor_tests sample_game" nice -n 10 bash tools/build.sh
 rm -rf "$artifacts"
@@ -43,6 +44,46 @@ KELDOR_TEST_PROGRAM="node '$out/node/keldor.js'" nice -n 10 build/tests/keldor_t
 grep -aE '^\[  (FAILED|PASSED|SKIPPED) ' "$artifacts/node-suite.log" | grep -v '^\[  FAILED  \] [0-9]* FAILED TEST' || true
 if [ $status -ne 0 ]; then
   echo "web check: the native suite failed with the node form (log: $artifacts/node-suite.log)" >&2
+  exit 1
+fi
+
+# --- The unit suite itself on WebAssembly: a 32-bit system ------------------------
+# Tests of what the runtime does not have, each with its reason:
+#  - code page 932: its C library has none, so no Shift-JIS name or text
+#    becomes UTF-8 or back (our own Shift-JIS table removes that need);
+#  - ".." after a link: resolved by the text of the path (see above);
+#  - processes, signals, file size limits and file locks: no fork(), no
+#    signal from outside, no setrlimit(), and a lock that never refuses;
+#  - the program's folder: the running program is node.
+skipped_in_wasm=(
+  'Cp932ToUtf8.SameOnEveryPlatform'
+  'ListDirectory.NamesInAFixedOrderWithoutFolders'
+  'ResolveExistingPath.WindowsPathsFindTheirFiles'
+  'ReadFileSet.NamesEndingInATrailByteOf0x5CAreStoredWhole'
+  '*/InitOnGame.ConvertsToTheEntriesOfHandWrittenSettings/JapaneseNames'
+  '*/SettingsReason.NamesKeyAndRule/Utf8CharacterWithoutShiftJisForm'
+  'Utf8Settings.WithByteOrderMarkReadAsShiftJis'
+  'AbsoluteFolderPath.DotDotAfterALinkIsTheFolderAboveItsTarget'
+  'CommandLinePaths.OutputBaseThroughALinkAndDotDot'
+  'ProgressTerminal.*'
+  '*/InterruptTest.*'
+  'InspectLimits.ExtractStopsAtAFailingWriteKeepingWhatItWrote'
+  'OutputSafetyTest.KilledBeforeTheReplaceLeavesThePreviousPackage'
+  'OutputSafetyTest.FullDiskLeavesThePreviousPackage'
+  'OutputSafetyTest.SecondConversionIntoOneFolderIsRefused'
+  'Files.ProgramFolderHoldsTheRunningProgram'
+)
+say "running the unit suite built for WebAssembly under node ($(elapsed))"
+filter=$(
+  IFS=:
+  echo "${skipped_in_wasm[*]}"
+)
+status=0
+(cd "$out" && KELDOR_TEST_PROGRAM="node '$out/node/keldor.js'" nice -n 10 node "$out/mt/tests/keldor_tests.js" \
+  --gtest_brief=1 --gtest_color=no --gtest_filter="-$filter") >"$artifacts/wasm-suite.log" 2>&1 || status=$?
+grep -aE '^\[  (FAILED|PASSED|SKIPPED) ' "$artifacts/wasm-suite.log" | grep -v '^\[  FAILED  \] [0-9]* FAILED TEST' || true
+if [ $status -ne 0 ]; then
+  echo "web check: the unit suite failed on WebAssembly (log: $artifacts/wasm-suite.log)" >&2
   exit 1
 fi
 
