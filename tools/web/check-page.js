@@ -89,7 +89,7 @@ async function main() {
     check(kcfDownloaded.equals(kcf), `the settings downloaded as ${shown.name} are keldor init's bytes`);
 
     await page.click("#convert");
-    await page.waitForFunction(() => !document.querySelector("#download").hidden ||
+    await page.waitForFunction(() => document.querySelector("#download") ||
       /failed|error/i.test(document.querySelector("#outcome").textContent), { timeout: 600000 });
     const outcome = await page.$eval("#outcome", (e) => e.textContent);
     console.log(`  ${outcome}`);
@@ -149,7 +149,7 @@ async function main() {
     await settingsInput.uploadFile(path.resolve(problemKcf));
     await page.waitForFunction(() => /^Your settings file/.test(document.querySelector("#settings").textContent));
     await page.click("#convert");
-    await page.waitForFunction(() => !document.querySelector("#download").hidden ||
+    await page.waitForFunction(() => document.querySelector("#download") ||
       /failed|error/i.test(document.querySelector("#outcome").textContent), { timeout: 600000 });
     const listed = await page.$$eval("#problems li", (l) => l.map((item) => item.textContent));
     const count = Number(await page.$eval("#problem-count", (e) => e.textContent));

@@ -119,8 +119,8 @@ $("convert").addEventListener("click", () => {
   $("progress").max = 1;
   $("progress-text").textContent = "reading the game…";
   $("outcome").textContent = "";
-  $("download").hidden = true;
-  $("download").removeAttribute("href");
+  // The link is there only while its package is.
+  $("download-box").replaceChildren();
   $("problems").replaceChildren();
   $("problem-count").textContent = "0";
   $("console").textContent = "";
@@ -167,11 +167,12 @@ function converted(m) {
   $("outcome").textContent = `Converted in ${m.seconds.toFixed(1)} s: ${m.name}, ${m.summary.entries} ` +
     `${m.summary.entries === 1 ? "entry" : "entries"}, ${m.summary.bytesIn} bytes in, ${m.blob.size} bytes out, ` +
     `${problems} ${problems === 1 ? "problem" : "problems"}.`;
-  const link = $("download");
+  const link = document.createElement("a");
+  link.id = "download";
   link.href = replaceUrl("packageUrl", m.blob);
   link.download = m.name;
   link.textContent = `Download ${m.name}`;
-  link.hidden = false;
+  $("download-box").append(link);
   showListing(m.listing);
 }
 
