@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a layer above its own. The
-# layers, lowest first: base <- platform <- package <- gamedata <- image <- run,
-# and package <- inspect <- run. A layer may include its own headers and those
+# layers, lowest first: base <- platform <- package <- gamedata <- image,
+# package <- inspect, package <- settings, and settings, image, inspect <-
+# convert <- init <- cli. A layer may include its own headers and those
 # of the layers below it, nothing else, so each library links only downwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,10 @@ allowed() {
     gamedata) echo "base platform package gamedata" ;;
     image) echo "base platform package gamedata image" ;;
     inspect) echo "base platform package inspect" ;;
-    run) echo "base platform package gamedata image inspect run" ;;
+    settings) echo "base platform package settings" ;;
+    convert) echo "base platform package gamedata image inspect settings convert" ;;
+    init) echo "base platform package gamedata image inspect settings convert init" ;;
+    cli) echo "base platform package gamedata image inspect settings convert init cli" ;;
     *) return 1 ;;
   esac
 }

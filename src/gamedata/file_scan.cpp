@@ -2,11 +2,19 @@
 
 #include <memory>
 
+#include "base/cp932.h"
+#include "base/shift_jis.h"
 #include "platform/directory_scan.h"
 
 namespace keldor {
 
 namespace {
+
+// A name as the system has it, shown in Shift-JIS: UTF-8 on POSIX, Shift-JIS
+// with carried characters on Windows.
+std::string ShownName(std::string_view name) {
+  return IsUtf8(name) ? Utf8ToCp932Shown(name) : ShowCarriedCharacters(name);
+}
 
 DirectoryLister& Lister() {
   static DirectoryLister lister = ListDirectory;
@@ -16,7 +24,7 @@ DirectoryLister& Lister() {
 }  // namespace
 
 FileScan::FileScan(std::string_view pattern) {
-  const size_t cut = pattern.find_last_of("\\/");
+  const size_t cut = LastSeparator(pattern);
   if (cut != std::string_view::npos) folder_ = std::string(pattern.substr(0, cut + 1));
   listing_ = Lister()(pattern);
 }
@@ -28,7 +36,12 @@ std::optional<std::string> FileScan::Next() {
       failed_ = listing_->Failed();
       break;
     }
-    if (!entry->is_directory) return std::move(entry->name);
+    if (entry->is_directory) continue;
+    if (!entry->has_shift_jis_form) {
+      left_out_.push_back(ShownName(entry->name));
+      continue;
+    }
+    return std::move(entry->name);
   }
   listing_.reset();
   return std::nullopt;
@@ -38,6 +51,12 @@ void FileScan::WarnIfFailed(Console& console) const {
   if (!failed_) return;
   console.Write("  Warning: the folder '" + folder_ +
                 "' could not be listed to its end; files after the failure were not read\n");
+}
+
+void WarnLeftOut(ReaderContext& context, const FileScan& scan) {
+  for (const std::string& name : scan.LeftOut()) {
+    Warn(context, "Skip '" + name + "': its name has no Shift-JIS form");
+  }
 }
 
 void SetDirectoryListerForTests(DirectoryLister lister) { Lister() = lister ? std::move(lister) : ListDirectory; }

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "gamedata/reader_context.h"
 #include "platform/console.h"
 #include "platform/directory_scan.h"
 
@@ -21,8 +23,13 @@ class FileScan {
   explicit FileScan(std::string_view pattern);
 
   // The next matching file's own name (no folder), or none when the scan is
-  // done; the listing is then closed.
+  // done; the listing is then closed. A file whose name has no Shift-JIS form
+  // is passed over and kept in LeftOut().
   std::optional<std::string> Next();
+
+  // The files passed over so far for a name without a Shift-JIS form, each
+  // shown in Shift-JIS with "<U+XXXX>" for what has none.
+  const std::vector<std::string>& LeftOut() const { return left_out_; }
 
   // After the scan has run to its end: a warning (two blanks first) naming
   // the folder when the system failed to list it to its end, so that a
@@ -32,8 +39,14 @@ class FileScan {
  private:
   std::string folder_;
   std::unique_ptr<DirectoryListing> listing_;
+  std::vector<std::string> left_out_;
   bool failed_ = false;
 };
+
+// Warns of each file the scan passed over for a name without a Shift-JIS
+// form: the package could not name it, so it is left out, never stored
+// under a name with "?" in it.
+void WarnLeftOut(ReaderContext& context, const FileScan& scan);
 
 // For tests: the listings come from here instead of the system.
 using DirectoryLister = std::function<std::unique_ptr<DirectoryListing>(std::string_view pattern)>;

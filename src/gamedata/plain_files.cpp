@@ -19,6 +19,7 @@ void ReadFileSet(ReaderContext& context, std::string_view pattern) {
   const std::string folder(FolderPartOf(pattern));
   FileScan scan(pattern);
   while (std::optional<std::string> name = scan.Next()) ReadPlainFile(context, folder + *name);
+  WarnLeftOut(context, scan);
   scan.WarnIfFailed(context.console);
 }
 

@@ -51,6 +51,7 @@ void ReadPdtFolder(ReaderContext& context, std::string_view folder_path, const P
     UpperAscii(*name);
     ConvertAndStore(context, *name, std::move(*contents), names);
   }
+  WarnLeftOut(context, scan);
   scan.WarnIfFailed(context.console);
 }
 

@@ -31,12 +31,13 @@ class Console {
 std::string FormatText(const char* format, ...) KELDOR_PRINTF_FORMAT(1, 2);
 
 // Standard output. On a UTF-8 locale (POSIX) or a real console (Windows) the
-// CP932 text is converted; elsewhere the bytes go out unchanged.
+// CP932 text is converted by our table; elsewhere the bytes go out unchanged.
 std::unique_ptr<Console> MakeStandardConsole();
 // Standard error, in the same way: for the batch run's problem lines.
 std::unique_ptr<Console> MakeStandardErrorConsole();
 
-// Standard error, for the command line's own messages (plain ASCII or UTF-8).
+// Standard error, for the command line's own messages (ASCII, with paths in
+// the platform's own form).
 void WriteError(std::string_view text);
 
 // Whether standard error reaches a person's terminal (not a file or a pipe):
@@ -44,8 +45,8 @@ void WriteError(std::string_view text);
 bool StandardErrorIsTerminal();
 
 // Standard output and standard error for text already in the platform's own
-// form (file paths as typed, names passed through NativeName): the bytes go
-// out unchanged.
+// form (file paths as typed, names passed through NativeName): on POSIX the
+// bytes go out unchanged; on Windows as the standard consoles write it.
 std::unique_ptr<Console> MakeNativeOutputConsole();
 std::unique_ptr<Console> MakeNativeErrorConsole();
 

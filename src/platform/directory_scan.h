@@ -11,8 +11,11 @@
 namespace keldor {
 
 struct DirectoryEntry {
-  std::string name;  // the entry's own name, without folder
+  // The entry's own name, without folder, in Shift-JIS as the game knows it;
+  // for a name without a Shift-JIS form, the name as the system has it.
+  std::string name;
   bool is_directory = false;
+  bool has_shift_jis_form = true;
 };
 
 class DirectoryListing {

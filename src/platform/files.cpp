@@ -50,14 +50,31 @@ bool OutputFile::Close() {
   return !failed_;
 }
 
+#ifdef _WIN32
+// The Windows form opens through the wide call (files_windows.cpp).
+std::FILE* OpenNativeStream(const std::string& native_path, const wchar_t* mode);
+#endif
+
+namespace {
+
+std::FILE* OpenStream(const std::string& path, bool for_writing) {
+#ifdef _WIN32
+  return OpenNativeStream(path, for_writing ? L"wb" : L"rb");
+#else
+  return std::fopen(path.c_str(), for_writing ? "wb" : "rb");
+#endif
+}
+
+}  // namespace
+
 std::optional<InputFile> OpenNativeInputFile(const std::string& native_path) {
-  std::FILE* file = std::fopen(native_path.c_str(), "rb");
+  std::FILE* file = OpenStream(native_path, false);
   if (file == nullptr) return std::nullopt;
   return InputFile(FileHandle(file));
 }
 
 std::optional<OutputFile> OpenOutputFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = OpenStream(path, true);
   if (file == nullptr) return std::nullopt;
   return OutputFile(FileHandle(file));
 }

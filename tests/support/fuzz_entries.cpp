@@ -21,7 +21,7 @@
 #include "package/package_builder.h"
 #include "package/package_reader.h"
 #include "package/package_verifier.h"
-#include "run/settings.h"
+#include "settings/settings.h"
 #include "support/fake_platform.h"
 #include "support/pack_reference.h"
 #include "support/pacl_writer.h"

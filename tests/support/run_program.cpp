@@ -1,6 +1,7 @@
 #include "support/run_program.h"
 
 #ifdef _WIN32
+#include "platform/windows/system_text.h"
 #include "platform/windows/windows_api.h"
 #else
 #include <sys/wait.h>
@@ -91,13 +92,14 @@ int Run(const std::string& arguments, const std::filesystem::path& out, const st
   std::string program = std::filesystem::absolute(KELDOR_BINARY).string();
   std::string command_line = QuoteArgument(program);
   for (const std::string& argument : SplitArguments(arguments)) command_line += " " + QuoteArgument(argument);
-  std::vector<char> writable(command_line.begin(), command_line.end());
-  writable.push_back('\0');
+  // Arguments are in the program's own form (Shift-JIS by our table): the
+  // wide command line carries them whole on any code page.
+  std::wstring writable = WideOf(command_line);
 
   HANDLE input = OpenForChild("NUL", GENERIC_READ, OPEN_EXISTING);
   HANDLE output = OpenForChild(out.string(), GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE error = OpenForChild(err.string(), GENERIC_WRITE, CREATE_ALWAYS);
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input;
@@ -105,7 +107,7 @@ int Run(const std::string& arguments, const std::filesystem::path& out, const st
   startup.hStdError = error;
   PROCESS_INFORMATION process{};
   int status = -1;
-  if (CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+  if (CreateProcessW(WideOf(program).c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                      &process)) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run/settings.h"
+#include "settings/settings.h"
 
 namespace keldor::testing {
 

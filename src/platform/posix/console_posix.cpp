@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/cp932.h"
 #include "platform/console.h"
 #include "platform/posix/locale_posix.h"
-#include "platform/text.h"
 
 namespace keldor {
 
@@ -49,7 +49,28 @@ class StandardConsole final : public Console {
   bool convert_;
 };
 
+// Text already in the system's form: the bytes go out unchanged.
+class NativeConsole final : public Console {
+ public:
+  explicit NativeConsole(std::FILE* stream) : stream_(stream) {}
+  void Write(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stream_);
+    std::fflush(stream_);
+  }
+
+ private:
+  std::FILE* stream_;
+};
+
 }  // namespace
+
+void WriteError(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+std::unique_ptr<Console> MakeNativeOutputConsole() { return std::make_unique<NativeConsole>(stdout); }
+std::unique_ptr<Console> MakeNativeErrorConsole() { return std::make_unique<NativeConsole>(stderr); }
 
 std::unique_ptr<Console> MakeStandardConsole() { return std::make_unique<StandardConsole>(stdout); }
 std::unique_ptr<Console> MakeStandardErrorConsole() { return std::make_unique<StandardConsole>(stderr); }

@@ -9,35 +9,27 @@
 #include <vector>
 
 #include "base/ascii_case.h"
+#include "base/cp932.h"
 #include "base/shift_jis.h"
 #include "platform/directory_scan.h"
 #include "platform/files.h"
-#include "platform/text.h"
 
 namespace keldor {
 
 namespace {
 
-// The name as the game knows it: a UTF-8 name on disk is given in its CP932
-// form (opening it finds the UTF-8 file again), other names as they are.
-std::string ListedName(const std::string& name) {
-  bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) return name;
-  return Utf8ToCp932(name).value_or(name);
-}
-
 class PosixListing final : public DirectoryListing {
  public:
-  PosixListing(std::vector<std::string> names, bool failed) : names_(std::move(names)), failed_(failed) {}
+  PosixListing(std::vector<DirectoryEntry> entries, bool failed) : entries_(std::move(entries)), failed_(failed) {}
 
   std::optional<DirectoryEntry> Next() override {
-    if (next_ >= names_.size()) return std::nullopt;
-    return DirectoryEntry{names_[next_++], false};
+    if (next_ >= entries_.size()) return std::nullopt;
+    return entries_[next_++];
   }
   bool Failed() const override { return failed_; }
 
  private:
-  std::vector<std::string> names_;
+  std::vector<DirectoryEntry> entries_;
   bool failed_;
   size_t next_ = 0;
 };
@@ -54,8 +46,12 @@ std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
   DIR* dir = opendir(folder->c_str());
   if (dir == nullptr) return nullptr;
 
-  std::string utf8_pattern = Cp932ToUtf8(name_pattern);
-  std::vector<std::string> names;
+  // The pattern is Shift-JIS, so names are matched in their Shift-JIS form
+  // (a UTF-8 name on disk is converted; opening it finds the UTF-8 file
+  // again): 〜 (U+301C) and ～ (U+FF5E) on disk both match 0x8160. A name
+  // without that form is matched in UTF-8 and given as it is, flagged.
+  const std::string utf8_pattern = Cp932ToUtf8(name_pattern);
+  std::vector<DirectoryEntry> entries;
   bool failed = false;
   while (true) {
     // readdir gives none both at the end and on an error; only errno tells.
@@ -67,16 +63,18 @@ std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
     }
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (!MatchesWildcard(name_pattern, name) && !MatchesWildcard(utf8_pattern, name)) continue;
+    const std::optional<std::string> listed = ShiftJisFormOfName(name);
+    if (listed ? !MatchesWildcard(name_pattern, *listed) : !MatchesWildcard(utf8_pattern, name)) continue;
     struct stat info;
     std::string full = *folder + (folder->back() == '/' ? "" : "/") + name;
     if (stat(full.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
-    names.push_back(ListedName(name));
+    entries.push_back(DirectoryEntry{listed.value_or(name), false, listed.has_value()});
   }
   closedir(dir);
-  if (names.empty() && !failed) return nullptr;
-  std::sort(names.begin(), names.end(), ListingLess);
-  return std::make_unique<PosixListing>(std::move(names), failed);
+  if (entries.empty() && !failed) return nullptr;
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return ListingLess(a.name, b.name); });
+  return std::make_unique<PosixListing>(std::move(entries), failed);
 }
 
 }  // namespace keldor

@@ -1,7 +1,7 @@
 // Files on POSIX. Paths from the settings are written for Windows, so a path
 // is resolved one component at a time: an exact match first, then a match
-// without regard to ASCII case, then the same for the component's UTF-8 form
-// (a Japanese install copied to Linux has UTF-8 names on disk).
+// without regard to ASCII case, names compared in their Shift-JIS form (a
+// Japanese install copied to Linux has UTF-8 names on disk).
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "base/ascii_case.h"
+#include "base/cp932.h"
 #include "base/shift_jis.h"
 #include "platform/files.h"
 #include "platform/posix/locale_posix.h"
-#include "platform/text.h"
 
 namespace keldor {
 
@@ -48,17 +48,22 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-// The name in the folder that stands for the component, or none.
+// The name in the folder that stands for the component, or none: the name
+// itself, else one equal to it without regard to ASCII case, compared as the
+// game knows names: in Shift-JIS (a UTF-8 name on disk in its Shift-JIS form),
+// so that 〜 (U+301C) and ～ (U+FF5E) on disk both stand for 0x8160.
 std::optional<std::string> MatchComponent(const std::string& folder, std::string_view component) {
   if (Exists(Join(folder, component))) return std::string(component);
-  std::vector<std::string> names = NamesIn(folder);
-  std::vector<std::string> forms{std::string(component)};
-  std::string utf8 = Cp932ToUtf8(component);
-  if (utf8 != component) forms.push_back(utf8);
-  for (const std::string& form : forms) {
-    if (form != component && std::find(names.begin(), names.end(), form) != names.end()) return form;
+  const std::vector<std::string> names = NamesIn(folder);
+  // The same bytes first, then the same without regard to case; a component
+  // typed in UTF-8 (the game folder) is compared as it is too.
+  for (bool exact : {true, false}) {
     for (const std::string& name : names) {
-      if (EqualsIgnoringAsciiCase(name, form)) return name;
+      const std::optional<std::string> shift_jis = ShiftJisFormOfName(name);
+      auto same = [&](std::string_view form) {
+        return exact ? form == component : EqualsIgnoringAsciiCase(form, component);
+      };
+      if ((shift_jis && same(*shift_jis)) || same(name)) return name;
     }
   }
   return std::nullopt;

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "base/ascii_case.h"
+#include "base/cp932.h"
 #include "platform/files.h"
 #include "platform/folder_listing.h"
-#include "platform/text.h"
 
 namespace keldor {
 

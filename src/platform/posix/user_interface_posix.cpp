@@ -13,10 +13,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/cp932.h"
 #include "base/messages.h"
 #include "platform/files.h"
 #include "platform/posix/locale_posix.h"
-#include "platform/text.h"
 #include "platform/user_interface.h"
 
 namespace keldor {

@@ -1,13 +1,18 @@
-// Standard output on Windows. The messages are CP932 bytes. On a console they
-// are written as UTF-16, so the Japanese reads right whatever code page the
-// console is set to; into a file or a pipe the bytes go out unchanged.
+// Standard output and standard error on Windows. Messages are Shift-JIS
+// bytes, and so are names as the program holds them (system_text.h). On a
+// console they are converted by our table and written as UTF-16, so the
+// Japanese reads right whatever code page the console or the system has;
+// into a file or a pipe the Shift-JIS bytes go out unchanged, as they always
+// did (a name's character without a Shift-JIS form as "?").
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
 #include <string>
 
+#include "base/cp932.h"
 #include "platform/console.h"
+#include "platform/windows/system_text.h"
 #include "platform/windows/windows_api.h"
 
 namespace keldor {
@@ -29,32 +34,36 @@ bool IsConsole(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-std::wstring Widen(std::string_view text, UINT code_page) {
-  int length = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
-
 class WindowsConsole final : public Console {
  public:
   WindowsConsole(DWORD which, std::FILE* stream)
       : handle_(GetStdHandle(which)), stream_(stream), is_console_(IsConsole(handle_)) {}
 
-  void Write(std::string_view cp932_text) override { WriteIn(cp932_text, kCodePage932); }
-  // Paths come from the system in its ANSI code page, which need not be 932.
-  void WriteNative(std::string_view native_text) override { WriteIn(native_text, CP_ACP); }
+  void Write(std::string_view cp932_text) override {
+    if (is_console_) {
+      WriteCharacters(cp932_text);
+    } else {
+      WriteBytes(cp932_text);
+    }
+  }
+
+  void WriteNative(std::string_view native_text) override {
+    if (is_console_) {
+      WriteCharacters(native_text);
+    } else {
+      WriteBytes(ShowCarriedCharacters(native_text, '?'));
+    }
+  }
 
  private:
-  void WriteIn(std::string_view text, UINT code_page) {
+  void WriteBytes(std::string_view bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream_);
+    std::fflush(stream_);
+  }
+
+  void WriteCharacters(std::string_view text) {
     if (text.empty()) return;
-    std::wstring wide = is_console_ ? Widen(text, code_page) : std::wstring();
-    if (wide.empty()) {
-      std::fwrite(text.data(), 1, text.size(), stream_);
-      std::fflush(stream_);
-      return;
-    }
+    const std::wstring wide = WideOf(text);
     std::fflush(stream_);  // nothing the C library holds may come after this text
     const wchar_t* next = wide.data();
     size_t left = wide.size();
@@ -71,12 +80,32 @@ class WindowsConsole final : public Console {
   bool is_console_;
 };
 
+// Text in the program's own form (paths as typed or as the system gave
+// them, messages of the command line): both forms of Write are one here.
+class NativeTextConsole final : public Console {
+ public:
+  NativeTextConsole(DWORD which, std::FILE* stream) : console_(which, stream) {}
+  void Write(std::string_view text) override { console_.WriteNative(text); }
+
+ private:
+  WindowsConsole console_;
+};
+
 }  // namespace
 
 std::unique_ptr<Console> MakeStandardConsole() { return std::make_unique<WindowsConsole>(STD_OUTPUT_HANDLE, stdout); }
 std::unique_ptr<Console> MakeStandardErrorConsole() {
   return std::make_unique<WindowsConsole>(STD_ERROR_HANDLE, stderr);
 }
+
+std::unique_ptr<Console> MakeNativeOutputConsole() {
+  return std::make_unique<NativeTextConsole>(STD_OUTPUT_HANDLE, stdout);
+}
+std::unique_ptr<Console> MakeNativeErrorConsole() {
+  return std::make_unique<NativeTextConsole>(STD_ERROR_HANDLE, stderr);
+}
+
+void WriteError(std::string_view text) { WindowsConsole(STD_ERROR_HANDLE, stderr).WriteNative(text); }
 
 bool StandardErrorIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/exclusive_file.h"
+#include "platform/windows/system_text.h"
 #include "platform/windows/windows_api.h"
 
 namespace keldor {
@@ -28,8 +29,8 @@ constexpr DWORD kMaxChunk = 1u << 30;
 }  // namespace
 
 ExclusiveFile::OpenResult ExclusiveFile::Create(const std::string& path) {
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     return OpenResult{std::nullopt, error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION};
@@ -72,12 +73,13 @@ bool ExclusiveFile::Close() {
 void ExclusiveFile::Remove() {
   if (handle_ == kNoHandle) return;
   // Marked for deletion while held; it goes when the handle is closed.
-  DeleteFileA(path_.c_str());
+  DeleteFileW(SystemPath(path_).c_str());
   Close();
 }
 
 bool ReplaceFileDurably(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  return MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 }  // namespace keldor

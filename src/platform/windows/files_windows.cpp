@@ -1,7 +1,13 @@
-// Files and folders on Windows. The file system itself resolves the paths of
-// the settings (either separator, any letter case, names in the system code
-// page), so paths are handed to it as they are.
+// Files and folders on Windows, through the system's wide calls: a path is
+// held in Shift-JIS (system_text.h) and given to the system in UTF-16, long
+// ones in the "\\?\" form. The file system itself resolves the paths of the
+// settings (either separator, any letter case).
+#include <vector>
+
+#include "base/ascii_case.h"
+#include "base/shift_jis.h"
 #include "platform/files.h"
+#include "platform/windows/system_text.h"
 #include "platform/windows/windows_api.h"
 
 namespace keldor {
@@ -9,35 +15,49 @@ namespace keldor {
 namespace {
 
 std::optional<DWORD> AttributesOf(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
   return attributes;
 }
 
 bool IsFolder(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
-// Where the last character of the path begins. Names are in the system code
-// page, where a 0x5C byte can be the second half of a character (ソ, 表).
-size_t LastCharacterStart(const std::string& path) {
-  size_t last = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    last = i;
-    if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) ++i;
-  }
-  return last;
-}
+// A 0x5C byte can be the second half of a character (ソ, 表): the last
+// separator is found by the one character rule.
+bool EndsWithSeparator(const std::string& path) { return !path.empty() && LastSeparator(path) == path.size() - 1; }
 
-bool EndsWithSeparator(const std::string& path) {
-  if (path.empty()) return false;
-  size_t last = LastCharacterStart(path);
-  return last == path.size() - 1 && IsPathSeparator(path[last]);
+// The system's path of a file whose name the system spells with another
+// character of the same Shift-JIS code than our table reads it as: 〜 (U+301C,
+// as a Mac or a CD names it) for the settings' 0x8160, which is ～ (U+FF5E) on
+// Windows. The file's folder is listed and its names compared in Shift-JIS,
+// without regard to ASCII case. None when no name there has that form.
+std::optional<std::wstring> SameNameInShiftJis(const std::string& path) {
+  const size_t cut = LastSeparator(path);
+  if (cut == std::string::npos || cut + 1 == path.size()) return std::nullopt;
+  const std::wstring folder = SystemPath(path.substr(0, cut + 1));
+  const std::string_view name = std::string_view(path).substr(cut + 1);
+  WIN32_FIND_DATAW found;
+  HANDLE listing = FindFirstFileW((folder + L"*").c_str(), &found);
+  if (listing == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::wstring> match;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        EqualsIgnoringAsciiCase(NativeOf(found.cFileName), name)) {
+      match = folder + found.cFileName;
+    }
+  } while (!match && FindNextFileW(listing, &found));
+  FindClose(listing);
+  return match;
 }
 
 std::optional<std::string> FullPathOf(const std::string& typed) {
-  char full[MAX_PATH];
-  DWORD length = GetFullPathNameA(typed.c_str(), MAX_PATH, full, nullptr);
-  if (length == 0 || length >= MAX_PATH) return std::nullopt;
-  return std::string(full, length);
+  const std::wstring wide = WideOf(typed);
+  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return std::nullopt;
+  std::vector<wchar_t> full(needed + 1);
+  const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return std::nullopt;
+  return NativeOf(std::wstring_view(full.data(), length));
 }
 
 }  // namespace
@@ -53,8 +73,13 @@ std::optional<std::string> ResolveExistingPath(std::string_view path) {
 std::optional<InputFile> OpenInputFile(std::string_view path) {
   std::string native(path);
   auto attributes = AttributesOf(native);
-  if (!attributes || IsFolder(*attributes)) return std::nullopt;
-  return OpenNativeInputFile(native);
+  if (attributes && IsFolder(*attributes)) return std::nullopt;
+  if (attributes) return OpenNativeInputFile(native);
+  const std::optional<std::wstring> other_spelling = SameNameInShiftJis(native);
+  if (!other_spelling) return std::nullopt;
+  std::FILE* file = _wfopen(other_spelling->c_str(), L"rb");
+  if (file == nullptr) return std::nullopt;
+  return InputFile(FileHandle(file));
 }
 
 std::optional<std::string> AbsoluteFilePath(const std::string& typed) {
@@ -74,57 +99,61 @@ std::optional<std::string> AbsoluteFolderPath(const std::string& typed) {
   return *full + kPathSeparator;  // a drive root "C:\" comes back as it was
 }
 
-bool CreateFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+bool CreateFolder(const std::string& path) { return CreateDirectoryW(SystemPath(path).c_str(), nullptr) != 0; }
 
 bool CreateFolders(const std::string& path) {
   // Each folder on the way, from the outermost; those that exist are kept.
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) {
-      ++i;
-      continue;
-    }
-    if (IsPathSeparator(path[i]) && i > 0) CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+  for (size_t i = 0; i < path.size(); i += CharacterLength(path, i)) {
+    if (IsPathSeparator(path[i]) && i > 0) CreateDirectoryW(SystemPath(path.substr(0, i)).c_str(), nullptr);
   }
-  CreateDirectoryA(path.c_str(), nullptr);
+  CreateDirectoryW(SystemPath(path).c_str(), nullptr);
   auto attributes = AttributesOf(path);
   return attributes && IsFolder(*attributes);
 }
 
-bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+bool RemoveFile(const std::string& path) { return DeleteFileW(SystemPath(path).c_str()) != 0; }
 
 bool PathTaken(const std::string& native_path) { return AttributesOf(native_path).has_value(); }
 
 std::optional<uint64_t> FreeDiskSpace(const std::string& folder) {
   ULARGE_INTEGER available{};
-  if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  if (!GetDiskFreeSpaceExW(SystemPath(folder).c_str(), &available, nullptr, nullptr)) return std::nullopt;
   return available.QuadPart;
 }
 
 std::string ProgramFolder() {
-  char module_path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, module_path, MAX_PATH);
-  char folder[MAX_PATH] = {};
-  char* file_part = nullptr;
-  GetFullPathNameA(module_path, MAX_PATH, folder, &file_part);
-  if (file_part != nullptr) *file_part = '\0';
-  return folder;
+  // The module's path may be longer than MAX_PATH; the buffer grows until it fits.
+  std::vector<wchar_t> module_path(MAX_PATH);
+  while (true) {
+    const DWORD length = GetModuleFileNameW(nullptr, module_path.data(), static_cast<DWORD>(module_path.size()));
+    if (length == 0) return ".\\";
+    if (length < module_path.size()) {
+      std::wstring_view path(module_path.data(), length);
+      return NativeOf(path.substr(0, path.find_last_of(L"\\/") + 1));
+    }
+    module_path.resize(module_path.size() * 2);
+  }
 }
 
 std::string InteractiveOutputBase() { return ProgramFolder(); }
 
 std::string LastSystemError() {
   const DWORD code = GetLastError();
-  char text[512] = {};
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                                sizeof text, nullptr);
-  std::string message(text, length);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
+  wchar_t text[512] = {};
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                                static_cast<DWORD>(std::size(text)), nullptr);
+  std::wstring message(text, length);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.')) {
     message.pop_back();
   }
-  return message.empty() ? "system error " + std::to_string(code) : message;
+  return message.empty() ? "system error " + std::to_string(code) : NativeOf(message);
 }
 
-// Names are created through the code-page functions, as they are written.
+// Names are held in Shift-JIS, as the settings write them.
 std::string NativeName(std::string_view cp932_name) { return std::string(cp932_name); }
+
+FILE* OpenNativeStream(const std::string& native_path, const wchar_t* mode) {
+  return _wfopen(SystemPath(native_path).c_str(), mode);
+}
 
 }  // namespace keldor

@@ -5,6 +5,7 @@
 // still open takes effect when the ending process lets go of it.
 #include "platform/interrupt_cleanup.h"
 #include "platform/interrupt_slots.h"
+#include "platform/windows/system_text.h"
 #include "platform/windows/windows_api.h"
 
 namespace keldor {
@@ -26,8 +27,14 @@ BOOL WINAPI DeleteAndExit(DWORD event) {
     default:
       return FALSE;
   }
+  // The system's form of each path is made here, in a buffer of the handler's
+  // own: nothing may allocate.
+  static wchar_t wide[interrupt_slots::kPathCapacity + 8];
   for (int slot = 0; slot < interrupt_slots::kCount; ++slot) {
-    if (const char* path = interrupt_slots::PathAt(slot)) DeleteFileA(path);
+    if (const char* path = interrupt_slots::PathAt(slot)) {
+      SystemPathInto(path, wide, std::size(wide));
+      DeleteFileW(wide);
+    }
   }
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), kInterruptedLine, sizeof kInterruptedLine - 1, &written, nullptr);

@@ -1,36 +1,34 @@
-// Settings files read by the Windows profile functions themselves.
-#include <cstring>
-#include <vector>
+// Settings files on Windows, read by our own reader over the file's bytes:
+// the system's profile functions would read them in the system's code page,
+// which need not be 932, and give other bytes for the same file on an
+// English system than on a Japanese one. tests/platform/profile_file_test.cpp
+// holds our reader to what those functions give.
+#include <span>
 
+#include "platform/files.h"
 #include "platform/profile.h"
-#include "platform/windows/windows_api.h"
 
 namespace keldor {
 
 namespace {
 
-// The profile functions look for a bare file name in the Windows folder;
-// the caller means the file it names, so the path is made absolute first.
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-  return length > 0 && length < MAX_PATH ? std::string(full, length) : path;
+std::string ReadText(const std::string& path) {
+  std::optional<InputFile> file = OpenNativeInputFile(path);
+  if (!file) return {};
+  std::string text(static_cast<size_t>(file->size()), '\0');
+  text.resize(file->ReadAt(0, std::span(reinterpret_cast<uint8_t*>(text.data()), text.size())));
+  return text;
 }
 
 }  // namespace
 
 std::string ReadProfileString(std::string_view section, std::string_view key, size_t buffer_size,
                               const std::string& path) {
-  if (buffer_size == 0) return {};
-  std::vector<char> buffer(buffer_size, '\0');
-  GetPrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(), "", buffer.data(),
-                           static_cast<DWORD>(buffer_size), FullPath(path).c_str());
-  buffer.back() = '\0';
-  return std::string(buffer.data(), std::strlen(buffer.data()));
+  return ProfileStringFromText(ReadText(path), section, key, buffer_size);
 }
 
 uint32_t ReadProfileInt(std::string_view section, std::string_view key, const std::string& path) {
-  return GetPrivateProfileIntA(std::string(section).c_str(), std::string(key).c_str(), 0, FullPath(path).c_str());
+  return ProfileIntFromText(ReadText(path), section, key);
 }
 
 }  // namespace keldor

@@ -9,18 +9,20 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "base/messages.h"
 #include "platform/user_interface.h"
+#include "platform/windows/system_text.h"
 
 namespace keldor {
 
 namespace {
 
 // The open-file request goes in its old structure size, the one from before
-// Windows 2000 added three fields at the end (OPENFILENAME_SIZE_VERSION_400A):
+// Windows 2000 added three fields at the end (OPENFILENAME_SIZE_VERSION_400W):
 // up to lpTemplateName, 76 bytes in a 32-bit program, 136 in a 64-bit one.
-constexpr size_t kOldOpenFileNameSize = offsetof(OPENFILENAMEA, lpTemplateName) + sizeof(LPCSTR);
+constexpr size_t kOldOpenFileNameSize = offsetof(OPENFILENAMEW, lpTemplateName) + sizeof(LPCWSTR);
 static_assert(kOldOpenFileNameSize == (sizeof(void*) == 4 ? 76 : 136));
 
 // Only an existing file can be chosen, also one another program holds open;
@@ -29,14 +31,18 @@ constexpr DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_SHAREAWA
 static_assert(kOpenFlags == 0x5004);
 
 // Pairs of description and pattern; the list ends with an empty description.
-constexpr char kSettingsFilter[] =
-    "KELDOR-Converter config file (*.kcf)\0*.kcf\0"
-    "All Files (*.*)\0*.*\0";
+constexpr wchar_t kSettingsFilter[] =
+    L"KELDOR-Converter config file (*.kcf)\0*.kcf\0"
+    L"All Files (*.*)\0*.*\0";
+
+// Room for a path beyond MAX_PATH: the dialog gives the whole path or none.
+constexpr size_t kChosenPathCapacity = 32768;
 
 std::optional<std::string> ShowOpenFileDialog() {
-  std::array<char, MAX_PATH> file{};
-  OPENFILENAMEA request{};
-  request.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+  std::vector<wchar_t> file(kChosenPathCapacity, L'\0');
+  const std::wstring title = WideOf(messages::kSettingsDialogTitle);
+  OPENFILENAMEW request{};
+  request.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
   request.hwndOwner = nullptr;
   request.hInstance = nullptr;
   request.lpstrFilter = kSettingsFilter;
@@ -45,33 +51,34 @@ std::optional<std::string> ShowOpenFileDialog() {
   request.lpstrFile = file.data();
   request.nMaxFile = static_cast<DWORD>(file.size());
   request.lpstrFileTitle = nullptr;
-  request.lpstrInitialDir = "";
-  request.lpstrTitle = messages::kSettingsDialogTitle;
+  request.lpstrInitialDir = L"";
+  request.lpstrTitle = title.c_str();
   request.Flags = kOpenFlags;
-  request.lpstrDefExt = "kcf";
+  request.lpstrDefExt = L"kcf";
   // A cancel and a failure of the dialog are the same to the run.
-  if (!GetOpenFileNameA(&request)) return std::nullopt;
-  return std::string(file.data());
+  if (!GetOpenFileNameW(&request)) return std::nullopt;
+  return NativeOf(file.data());
 }
 
 std::optional<std::string> ShowFolderDialog() {
-  std::array<char, MAX_PATH> display_name{};
-  BROWSEINFOA request{};
+  std::array<wchar_t, MAX_PATH> display_name{};
+  const std::wstring title = WideOf(messages::kFolderDialogTitle);
+  BROWSEINFOW request{};
   request.hwndOwner = nullptr;
   request.pidlRoot = nullptr;  // the tree starts at the desktop
   request.pszDisplayName = display_name.data();
-  request.lpszTitle = messages::kFolderDialogTitle;
+  request.lpszTitle = title.c_str();
   request.ulFlags = 0;
   request.lpfn = nullptr;
-  LPITEMIDLIST item = SHBrowseForFolderA(&request);
+  LPITEMIDLIST item = SHBrowseForFolderW(&request);
   if (item == nullptr) return std::nullopt;
-  std::array<char, MAX_PATH> path{};
-  BOOL has_path = SHGetPathFromIDListA(item, path.data());
+  std::array<wchar_t, MAX_PATH> path{};
+  BOOL has_path = SHGetPathFromIDListW(item, path.data());
   CoTaskMemFree(item);
   // An item without a file-system path (the printers, the network) is no folder to read.
   if (!has_path) return std::nullopt;
   // One separator is appended even to a drive root that ends in one already.
-  return std::string(path.data()) + '\\';
+  return NativeOf(path.data()) + '\\';
 }
 
 // The second codes of the keys without a character, plain and with Shift,
@@ -122,7 +129,7 @@ std::optional<KeyCode> ExtendedCode(const KEY_EVENT_RECORD& key) {
 class RawConsoleInput {
  public:
   RawConsoleInput()
-      : handle_(CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      : handle_(CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, 0, nullptr)) {
     if (handle_ == INVALID_HANDLE_VALUE || !GetConsoleMode(handle_, &saved_mode_)) return;
     DWORD raw = saved_mode_ & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);

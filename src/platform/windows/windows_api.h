@@ -12,7 +12,8 @@
 
 namespace keldor {
 
-// The system's messages, names and settings are Shift-JIS.
+// The system's own code page 932, which the tests hold our table (base/cp932.h) against;
+// the program itself converts with our table only.
 inline constexpr UINT kCodePage932 = 932;
 
 }  // namespace keldor

@@ -1,0 +1,23 @@
+#include "convert/kind_table.h"
+
+#include "gamedata/cgm_data.h"
+#include "gamedata/pacl_archive.h"
+#include "gamedata/plain_files.h"
+#include "image/picture_items.h"
+
+namespace keldor {
+
+std::vector<KindRow> MakeKindTable(ReaderContext& context, const ConversionSettings& settings) {
+  // The picture readers choose each picture's mode by these names.
+  const PictureModeNames names{settings.GRDAT, settings.COLKEY};
+  std::vector<KindRow> rows;
+  rows.push_back({"NORM", [&context](std::string_view path) { ReadPlainFile(context, path); }});
+  rows.push_back({"NORD", [&context](std::string_view path) { ReadFileSet(context, path); }});
+  rows.push_back({"PACL", [&context](std::string_view path) { ReadPaclArchive(context, path); }});
+  rows.push_back({"PDTD", [&context, names](std::string_view path) { ReadPdtFolder(context, path, names); }});
+  rows.push_back({"PDTF", [&context, names](std::string_view path) { ReadPdtArchive(context, path, names); }});
+  rows.push_back({"CGMF", [&context](std::string_view path) { ReadCgmData(context, path); }});
+  return rows;
+}
+
+}  // namespace keldor

@@ -1,0 +1,24 @@
+// The item kinds, in the order they are tried, with the reader of each.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gamedata/reader_context.h"
+#include "settings/settings.h"
+
+namespace keldor {
+
+using ItemReader = std::function<void(std::string_view item_path)>;
+
+struct KindRow {
+  std::string_view kind;
+  ItemReader read;
+};
+
+// The table for one run; the readers are bound to the run's context and settings.
+std::vector<KindRow> MakeKindTable(ReaderContext& context, const ConversionSettings& settings);
+
+}  // namespace keldor

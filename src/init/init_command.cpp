@@ -1,0 +1,121 @@
+#include "init/init_command.h"
+
+#include <ctime>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "base/exit_codes.h"
+#include "platform/files.h"
+#include "platform/folder_listing.h"
+#include "init/engine_revisions.h"
+#include "init/game_identity.h"
+#include "init/game_survey.h"
+#include "init/settings_plan.h"
+#include "init/settings_writer.h"
+
+namespace keldor {
+
+namespace {
+
+constexpr char kGameExeIni[] = "GAMEEXE.INI";
+
+// The last component of an absolute folder path that ends with a separator.
+std::string FolderName(const std::string& folder) {
+  std::string_view path(folder);
+  while (!path.empty() && IsPathSeparator(path.back())) path.remove_suffix(1);
+  const size_t cut = path.find_last_of("\\/");
+  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+std::string Today() {
+  std::time_t now = std::time(nullptr);
+  char text[16] = "";
+  if (const std::tm* local = std::localtime(&now)) std::strftime(text, sizeof text, "%Y-%m-%d", local);
+  return text;
+}
+
+std::optional<std::string> ReadGameIni(const std::string& game_folder) {
+  std::optional<InputFile> file = OpenInputFile(game_folder + kGameExeIni);
+  if (!file) return std::nullopt;
+  std::string text(static_cast<size_t>(file->size()), '\0');
+  text.resize(file->ReadAt(0, std::span<uint8_t>(reinterpret_cast<uint8_t*>(text.data()), text.size())));
+  return text;
+}
+
+std::vector<TopLevelFile> TopLevelFiles(const GameSurvey& survey) {
+  std::vector<TopLevelFile> files;
+  if (survey.folders.empty()) return files;
+  for (const SurveyedFile& file : survey.folders.front().files) files.push_back({file.name, file.size});
+  return files;
+}
+
+void Report(Console& out, const SettingsDraft& draft) {
+  const SettingsPlan& plan = *draft.plan;
+  out.Write("Game folder: " + draft.game_folder + "\n");
+  out.Write("TITLESTR=" + draft.title.value + "  (" + draft.title.reason + ")\n");
+  out.Write("FILENAME=" + draft.file_name.value + "  (" + draft.file_name.reason + ")\n");
+  out.Write(FormatText("RUNVERS=%d  (%s: %s)\n", draft.revision.runvers, RevisionText(draft.revision.runvers).c_str(),
+                       draft.revision.reason.c_str()));
+  for (size_t i = 0; i < plan.items.size(); ++i) {
+    const PlannedItem& item = plan.items[i];
+    out.Write(FormatText("Item %02zu %s %s: %s (%s)\n", i, item.kind.c_str(), item.file.c_str(), item.what.c_str(),
+                         item.why.c_str()));
+  }
+  if (!plan.windows_files.empty()) {
+    std::string names;
+    for (const std::string& path : plan.windows_files) names += (names.empty() ? "" : ", ") + path;
+    out.Write("Left out, as Windows programs and documents of no use on the handheld: " + names + "\n");
+  }
+  for (const std::string& line : plan.left_out) out.Write("  Warning: left out " + line + "\n");
+  for (const std::string& line : plan.warnings) out.Write("  Warning: " + line + "\n");
+}
+
+}  // namespace
+
+int RunInitCommand(const InitRequest& request, Console& out) {
+  std::optional<std::string> game_folder = AbsoluteFolderPath(request.game_dir);
+  if (!game_folder) {
+    WriteError("keldor init: game folder '" + request.game_dir + "' does not exist or is not a folder\n");
+    return kExitUsage;
+  }
+  std::optional<std::string> ini = ReadGameIni(*game_folder);
+  if (!ini) {
+    WriteError("keldor init: '" + *game_folder +
+               "' holds no GAMEEXE.INI, so it is no installed AVG32 game; "
+               "give the folder in which the game's GAMEEXE.INI lies\n");
+    return kExitFailure;
+  }
+  const std::string folder_name = FolderName(*game_folder);
+  const std::string output =
+      request.output.empty() ? (folder_name.empty() ? "game" : folder_name) + ".kcf" : request.output;
+  if (!request.force && OpenNativeInputFile(output)) {
+    WriteError("keldor init: '" + output + "' exists already; give --force to replace it, or -o another name\n");
+    return kExitFailure;
+  }
+
+  const GameSurvey survey = SurveyGameFolder(*game_folder);
+  const SettingsPlan plan = PlanSettingsItems(survey);
+  const std::string cp932_folder_name = Cp932FormOf(folder_name);
+  SettingsDraft draft;
+  draft.game_folder = Cp932FormOf(*game_folder);
+  draft.date = Today();
+  draft.title = ChooseTitle(GameIniValue(*ini, "CAPTION"), cp932_folder_name);
+  const std::optional<std::string> regname = GameIniValue(*ini, "REGNAME");
+  draft.file_name = ChoosePackageFileName(regname, cp932_folder_name);
+  draft.revision = ChooseEngineRevision(regname, TopLevelFiles(survey));
+  draft.plan = &plan;
+  const std::string text = WriteSettingsText(draft);
+
+  Report(out, draft);
+  std::optional<OutputFile> file = OpenOutputFile(output);
+  if (!file || !file->Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size())) ||
+      !file->Close()) {
+    WriteError("keldor init: cannot write '" + output + "'\n");
+    return kExitFailure;
+  }
+  out.Write("Wrote " + Cp932FormOf(AbsoluteFilePath(output).value_or(output)) + "\n");
+  return kExitOk;
+}
+
+}  // namespace keldor

@@ -1,0 +1,135 @@
+#include "settings/settings_source.h"
+
+#include <vector>
+
+#include "base/ascii_case.h"
+#include "base/cp932.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+
+namespace keldor {
+
+namespace {
+
+constexpr char kSection[] = "KELDORSET";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+
+std::string ReadWholeText(const std::string& path) {
+  std::optional<InputFile> file = OpenNativeInputFile(path);
+  if (!file) return {};
+  std::string text(static_cast<size_t>(file->size()), '\0');
+  const size_t read = file->ReadAt(0, std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
+  text.resize(read);
+  return text;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+// How many bytes the UTF-8 sequence opened by this byte has; 0 for a byte
+// that opens none.
+size_t SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+bool IsNonAsciiUtf8(std::string_view bytes) {
+  bool non_ascii = false;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t length = SequenceLength(static_cast<unsigned char>(bytes[i]));
+    if (length == 0 || i + length > bytes.size()) return false;
+    for (size_t j = 1; j < length; ++j) {
+      if ((static_cast<unsigned char>(bytes[i + j]) & 0xC0) != 0x80) return false;
+    }
+    non_ascii = non_ascii || length > 1;
+    i += length;
+  }
+  return non_ascii;
+}
+
+bool HasSection(std::string_view text, std::string_view section) {
+  std::string wanted(section);
+  UpperAscii(wanted);
+  while (!text.empty()) {
+    const size_t end = text.find_first_of("\r\n");
+    std::string_view line = TrimBlanks(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.starts_with('[') || line.find(']') == std::string_view::npos) continue;
+    std::string name(TrimBlanks(line.substr(1, line.rfind(']') - 1)));
+    UpperAscii(name);
+    if (name == wanted) return true;
+  }
+  return false;
+}
+
+ConvertedSettings SettingsTextToShiftJis(std::string_view utf8) {
+  ConvertedSettings result;
+  size_t line_number = 0;
+  while (!utf8.empty()) {
+    ++line_number;
+    const size_t end = utf8.find('\n');
+    const std::string_view line = utf8.substr(0, end == std::string_view::npos ? utf8.size() : end + 1);
+    utf8.remove_prefix(line.size());
+    if (std::optional<std::string> converted = Utf8ToCp932(line)) {
+      result.text += *converted;
+      continue;
+    }
+    const std::string_view content = TrimBlanks(line.substr(0, line.find_first_of("\r\n")));
+    if (content.starts_with(';')) {
+      result.text += "\r\n";
+      continue;
+    }
+    const size_t equals = content.find('=');
+    result.error =
+        equals == std::string_view::npos
+            ? FormatText("line %zu is no UTF-8 text with a Shift-JIS form", line_number)
+            : std::string(TrimBlanks(content.substr(0, equals))) + " contains a character that has no Shift-JIS form";
+    return result;
+  }
+  return result;
+}
+
+SettingsSource::SettingsSource(std::string path) : path_(std::move(path)) {
+  std::string text = ReadWholeText(path_);
+  // A file saved as "Unicode" (UTF-16, little-endian, with its mark), which
+  // Windows' own profile functions read too: taken as the UTF-8 it stands for.
+  if (std::string_view(text).starts_with(kUtf16Mark)) {
+    std::u16string units;
+    for (size_t i = kUtf16Mark.size(); i + 1 < text.size(); i += 2) {
+      units.push_back(
+          static_cast<char16_t>(static_cast<unsigned char>(text[i]) | static_cast<unsigned char>(text[i + 1]) << 8));
+    }
+    text = std::string(kUtf8Mark) + Utf16ToUtf8(units);
+  }
+  if (std::string_view(text).starts_with(kUtf8Mark)) {
+    ConvertedSettings converted = SettingsTextToShiftJis(std::string_view(text).substr(kUtf8Mark.size()));
+    error_ = std::move(converted.error);
+    converted_ = std::move(converted.text);
+    has_section_ = HasSection(*converted_, kSection);
+    return;
+  }
+  looks_like_utf8_ = IsNonAsciiUtf8(text);
+  has_section_ = HasSection(text, kSection);
+}
+
+std::string SettingsSource::Text(std::string_view key, size_t buffer_size) const {
+  if (converted_) return ProfileStringFromText(*converted_, kSection, key, buffer_size);
+  return ReadProfileString(kSection, key, buffer_size, path_);
+}
+
+uint32_t SettingsSource::Number(std::string_view key) const {
+  if (converted_) return ProfileIntFromText(*converted_, kSection, key);
+  return ReadProfileInt(kSection, key, path_);
+}
+
+}  // namespace keldor

@@ -1,0 +1,137 @@
+// What every form of the platform layer (POSIX, Windows) must deliver alike.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/directory_scan.h"
+#include "platform/files.h"
+#include "support/temp_folder.h"
+
+namespace keldor {
+namespace {
+
+using testing::TempFolder;
+
+std::string Native(const std::filesystem::path& path) { return path.string(); }
+
+// The folder as a path, whichever form the helper gives it in.
+std::filesystem::path Root(const TempFolder& folder) { return std::filesystem::path(folder.path()); }
+
+// The names of the files a listing gives, sorted; directories it gives must
+// be flagged as such.
+std::vector<std::string> FileNames(DirectoryListing& listing) {
+  std::vector<std::string> names;
+  while (auto entry = listing.Next()) {
+    if (entry->is_directory) continue;
+    EXPECT_NE(entry->name, ".");
+    EXPECT_NE(entry->name, "..");
+    names.push_back(entry->name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ListDirectory, FilesMatchingThePatternWithoutRegardToCase) {
+  TempFolder folder;
+  folder.Write("a.PDT", std::string("a"));
+  folder.Write("b.pdt", std::string("b"));
+  folder.Write("c.txt", std::string("c"));
+  folder.Write("d.pdt/inner.pdt", std::string("d"));  // a folder whose name matches
+
+  auto listing = ListDirectory(Native(Root(folder) / "*.pdt"));
+  ASSERT_NE(listing, nullptr);
+  EXPECT_EQ(FileNames(*listing), (std::vector<std::string>{"a.PDT", "b.pdt"}));
+  EXPECT_EQ(listing->Next(), std::nullopt);  // a finished listing stays finished
+
+  auto all = ListDirectory(Native(Root(folder) / "*"));
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(FileNames(*all), (std::vector<std::string>{"a.PDT", "b.pdt", "c.txt"}));
+
+  EXPECT_EQ(ListDirectory(Native(Root(folder) / "*.bmp")), nullptr);
+  EXPECT_EQ(ListDirectory(Native(Root(folder) / "missing" / "*")), nullptr);
+}
+
+TEST(Files, PathsWrittenForWindowsOpenAsTheyName) {
+  TempFolder folder;
+  folder.Write("Data/File.bin", std::string("12345"));
+  const std::string base = Native(Root(folder) / "");  // ends with a separator
+  auto file = OpenInputFile(base + "DATA\\file.BIN");
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(file->size(), 5u);
+  EXPECT_FALSE(OpenInputFile(base + "Data"));  // a folder is no input file
+  EXPECT_FALSE(OpenInputFile(base + "Data\\missing.bin"));
+}
+
+// A name in Shift-JIS whose first character ends in the byte 0x5C (ソ) is
+// made in the platform's form and found again by the settings' form.
+TEST(Files, JapaneseNamesAreMadeAndFound) {
+  TempFolder folder;
+  const std::string base = Native(Root(folder) / "");
+  const std::string name = "\x83\x5C\x83\x74\x83\x67.TXT";  // ソフト.TXT
+  auto made = OpenOutputFile(base + NativeName(name));
+  ASSERT_TRUE(made.has_value());
+  EXPECT_TRUE(made->Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("soft"), 4)));
+  EXPECT_TRUE(made->Close());
+
+  {
+    auto found = OpenInputFile(base + name);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->size(), 4u);
+  }  // closed: Windows removes no open file
+  EXPECT_TRUE(RemoveFile(base + NativeName(name)));
+}
+
+TEST(Files, AbsolutePathsOfTheChoices) {
+  TempFolder folder;
+  folder.Write("game/GAMEEXE.INI", std::string());
+  const std::string game = Native(Root(folder) / "game");
+
+  auto chosen = AbsoluteFolderPath(game);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->back(), kPathSeparator);
+  EXPECT_FALSE(IsPathSeparator((*chosen)[chosen->size() - 2])) << *chosen;
+  EXPECT_EQ(AbsoluteFolderPath(game + kPathSeparator + kPathSeparator), chosen);
+  EXPECT_TRUE(std::filesystem::exists(*chosen + "GAMEEXE.INI"));
+
+  auto settings = AbsoluteFilePath(Native(Root(folder) / "game" / "GAMEEXE.INI"));
+  ASSERT_TRUE(settings.has_value());
+  EXPECT_EQ(*settings, *chosen + "GAMEEXE.INI");
+
+  EXPECT_FALSE(AbsoluteFolderPath(*settings));
+  EXPECT_FALSE(AbsoluteFilePath(game));
+  EXPECT_FALSE(AbsoluteFolderPath(Native(Root(folder) / "missing")));
+}
+
+TEST(Files, CreateAndRemove) {
+  TempFolder folder;
+  const std::string made = Native(Root(folder) / "made");
+  EXPECT_TRUE(CreateFolder(made));
+  EXPECT_FALSE(CreateFolder(made));  // it exists now
+  EXPECT_TRUE(std::filesystem::is_directory(made));
+  EXPECT_TRUE(CreateFolders(Native(Root(folder) / "x" / "y" / "z")));
+  EXPECT_TRUE(std::filesystem::is_directory(Root(folder) / "x" / "y" / "z"));
+
+  const std::string file = Native(std::filesystem::path(folder.Write("made/tmp.dat", std::string("t"))));
+  EXPECT_TRUE(RemoveFile(file));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(RemoveFile(file));
+}
+
+TEST(Files, ProgramFolderHoldsTheRunningProgram) {
+  std::string folder = ProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), kPathSeparator);
+#ifdef _WIN32
+  EXPECT_TRUE(std::filesystem::exists(folder + "keldor_tests.exe")) << folder;
+#else
+  EXPECT_TRUE(std::filesystem::exists(folder + "keldor_tests")) << folder;
+#endif
+}
+
+}  // namespace
+}  // namespace keldor
