@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "base/cp932.h"
 #include "base/exit_codes.h"
 #include "convert/conversion_run.h"
 #include "inspect/reduced_picture.h"
 #include "package/package_reader.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/text.h"
 
 // clang-format off
 EM_JS(void, keldor_web_progress, (double entries_read, double entries_stored, double bytes_read,
