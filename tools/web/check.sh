@@ -23,15 +23,11 @@ rm -rf "$artifacts"
 mkdir -p "$artifacts"
 
 # --- The native suite against the node form -----------------------------------
-# Tests that cannot hold for the program run by node, each with its reason:
-#  - the output folder "LINK/../NAME": the WebAssembly runtime resolves ".."
-#    by the text of the path before node sees it, not after the link;
-#  - Japanese names on disk: the runtime's C library has no code page 932,
-#    so UTF-8 names cannot become the game's Shift-JIS names (our own
-#    Shift-JIS table removes that need).
+# The one test that cannot hold for the program run by node: the output
+# folder "LINK/../NAME", as the WebAssembly runtime resolves ".." by the text
+# of the path before node sees it, not after the link.
 skipped_under_node=(
   'CommandLinePaths.OutputBaseThroughALinkAndDotDot'
-  '*/InitOnGame.ConvertsToTheEntriesOfHandWrittenSettings/JapaneseNames'
 )
 say "running the native test suite with node build-web/node/keldor.js as the program ($(elapsed))"
 filter=$(
@@ -49,20 +45,11 @@ fi
 
 # --- The unit suite itself on WebAssembly: a 32-bit system ------------------------
 # Tests of what the runtime does not have, each with its reason:
-#  - code page 932: its C library has none, so no Shift-JIS name or text
-#    becomes UTF-8 or back (our own Shift-JIS table removes that need);
 #  - ".." after a link: resolved by the text of the path (see above);
 #  - processes, signals, file size limits and file locks: no fork(), no
 #    signal from outside, no setrlimit(), and a lock that never refuses;
 #  - the program's folder: the running program is node.
 skipped_in_wasm=(
-  'Cp932ToUtf8.SameOnEveryPlatform'
-  'ListDirectory.NamesInAFixedOrderWithoutFolders'
-  'ResolveExistingPath.WindowsPathsFindTheirFiles'
-  'ReadFileSet.NamesEndingInATrailByteOf0x5CAreStoredWhole'
-  '*/InitOnGame.ConvertsToTheEntriesOfHandWrittenSettings/JapaneseNames'
-  '*/SettingsReason.NamesKeyAndRule/Utf8CharacterWithoutShiftJisForm'
-  'Utf8Settings.WithByteOrderMarkReadAsShiftJis'
   'AbsoluteFolderPath.DotDotAfterALinkIsTheFolderAboveItsTarget'
   'CommandLinePaths.OutputBaseThroughALinkAndDotDot'
   'ProgressTerminal.*'
