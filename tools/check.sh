@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Checks that includes follow the layer order, then builds and runs the whole
-# test suite. With --sanitize: the same once more, built with AddressSanitizer
+# Builds and runs the whole test suite (the build itself refuses an include
+# against the layer order). With --sanitize: the same once more, built with AddressSanitizer
 # and UndefinedBehaviorSanitizer, failing on any report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/check-layers.sh
 
 if [ "${1:-}" = "--sanitize" ]; then
   export BUILD_DIR=build-sanitize

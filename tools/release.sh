@@ -71,7 +71,7 @@ cp "$exe" "$stage/keldor.exe"
 # Text files with CR LF, as every Windows editor shows them.
 crlf() { sed 's/\r*$/\r/'; }
 crlf <README.md >"$stage/README.txt"
-GROFF_NO_SGR=1 groff -man -Tascii -P-cbou doc/keldor.1 | crlf >"$stage/keldor.txt"
+sed "s/@PROJECT_VERSION@/$version/" doc/keldor.1 | GROFF_NO_SGR=1 groff -man -Tascii -P-cbou | crlf >"$stage/keldor.txt"
 crlf <sample/sample.kcf >"$stage/sample.kcf"
 (cd "$dist" && zip -qr "$name.zip" "$name")
 rm -rf "$stage"

@@ -18,8 +18,8 @@
 #include "convert/conversion_run.h"
 #include "inspect/reduced_picture.h"
 #include "package/package_reader.h"
+#include "platform/chosen_paths.h"
 #include "platform/console.h"
-#include "platform/files.h"
 
 // clang-format off
 EM_JS(void, keldor_web_progress, (double entries_read, double entries_stored, double bytes_read,

@@ -2,11 +2,13 @@
 // bytes. Each is preceded by its text for the reader of this file.
 #pragma once
 
+#include "base/version.h"
+
 namespace keldor::messages {
 
 inline constexpr char kTitleLine[] = "AVG32 Data Converter for 'Pomelo for Zaurus/PocketPC'\n";
 inline constexpr char kVersionFormat[] = "Version %s\n\n";
-inline constexpr char kVersion[] = "0.7";
+inline constexpr const char* kVersion = kKeldorVersion;  // from CMakeLists.txt
 inline constexpr char kCouldNotAllocate[] = "Could not allocate memory.";
 inline constexpr char kAddFormat[] = "  Add '%s'\n";
 

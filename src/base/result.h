@@ -1,7 +1,11 @@
-// The outcome of a step that can fail for a reason the user should read: the
-// value, or the reason in words. Callers test it like an optional.
+// The outcome of a step that can fail: the value, or why there is none.
+// Callers test it like an optional. The reason is words for the user by
+// default (`Result<T>`), or a code the caller turns into words in its own
+// place (`Result<Picture, PictureError>`). A step that gives nothing but
+// success returns `Result<Done>`.
 #pragma once
 
+#include <concepts>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,11 +17,17 @@ struct Failure {
   std::string error;
 };
 
-template <typename T>
-class Result {
+// The value of a step that has nothing to give but success.
+struct Done {};
+
+template <typename T, typename Error = std::string>
+class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}                  // NOLINT: a value is a success
-  Result(Failure failure) : error_(std::move(failure.error)) {}  // NOLINT: and a failure is not
+  Result(T value) : value_(std::move(value)) {}  // NOLINT: a value is a success
+  // NOLINTNEXTLINE: and a failure is not
+  Result(Failure failure) requires std::same_as<Error, std::string> : error_(std::move(failure.error)) {}
+  // NOLINTNEXTLINE: an error code is a failure too
+  Result(Error error) requires(!std::same_as<Error, std::string>) : error_(std::move(error)) {}
 
   explicit operator bool() const { return value_.has_value(); }
   T& operator*() { return *value_; }
@@ -25,12 +35,12 @@ class Result {
   T* operator->() { return &*value_; }
   const T* operator->() const { return &*value_; }
 
-  // Why there is no value; empty on success.
-  const std::string& error() const { return error_; }
+  // Why there is no value; empty (or the code's default) on success.
+  const Error& error() const { return error_; }
 
  private:
   std::optional<T> value_;
-  std::string error_;
+  Error error_{};
 };
 
 }  // namespace keldor

@@ -1,22 +1,31 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/exit_codes.h"
 #include "base/messages.h"
-#include "inspect/package_commands.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/user_interface.h"
+#include "cli/command_suggestion.h"
 #include "convert/conversion_run.h"
-#include "init/init_command.h"
 #include "convert/progress_line.h"
+#include "init/init_command.h"
+#include "inspect/package_commands.h"
+#include "platform/chosen_paths.h"
+#include "platform/console.h"
+#include "platform/file_handles.h"
+#include "platform/folders.h"
+#include "platform/game_paths.h"
+#include "platform/program_folder.h"
+#include "platform/user_interface.h"
 
 namespace keldor {
 
@@ -108,14 +117,17 @@ int RunConvert(const ConvertArguments& args) {
   RunResult result;
   if (!args.quiet && !args.dry_run && StandardErrorIsTerminal()) {
     // Problem lines and the summary share the terminal with the progress
-    // line, so they erase it first as standard output's text does.
+    // line, so they erase it first; standard output's text does the same
+    // only when it reaches the terminal too, so that a redirected run's line
+    // stays steady instead of vanishing before every line of the log.
     ProgressLine progress(WriteError);
     ProgressConsole progress_console(*console, progress);
     ProgressConsole progress_errors(*errors, progress);
     setup.observer = &progress;
     setup.diagnostics = &progress_errors;
     progress.StartTicking(kProgressPeriod);
-    result = ConvertGame(progress_console, answers, setup, &summary);
+    Console& output = StandardOutputIsTerminal() ? static_cast<Console&>(progress_console) : *console;
+    result = ConvertGame(output, answers, setup, &summary);
     progress.Finish();
   } else {
     // A dry run's problems are its report, on standard output.
@@ -187,6 +199,134 @@ int RunReportingInternalErrors(const std::function<int()>& body, std::FILE* erro
   return kExitInternalError;
 }
 
+namespace {
+
+// What the commands read from their arguments.
+struct Arguments {
+  InitRequest init;
+  ConvertArguments convert;
+  std::string list_package;
+  bool list_force = false;
+  std::string verify_package;
+  bool verify_deep = false;
+  ExtractRequest extract;
+  std::string help_command;
+};
+
+// One command of the program: its name, its line in the help, its options,
+// its example, and what runs it.
+struct Command {
+  const char* name;
+  const char* summary;
+  std::function<void(CLI::App&, Arguments&)> declare;
+  const char* example;
+  std::function<int(const Arguments&, CLI::App& program)> run;
+};
+
+// list, verify and extract write the names they find as the system has them.
+int WithNativeOutput(const std::function<int(CommandOutput&)>& body) {
+  auto out = MakeNativeOutputConsole();
+  auto err = MakeNativeErrorConsole();
+  CommandOutput output{*out, *err};
+  return body(output);
+}
+
+// The commands, in the order the help lists them.
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {"init", "Look at a game folder and write a settings file that converts it",
+       [](CLI::App& command, Arguments& args) {
+         command.add_option("GAME_DIR", args.init.game_dir, "folder in which the game is installed")->required();
+         command
+             .add_option("-o,--output", args.init.output,
+                         "settings file to write (default: GAME_DIR's name + .kcf here)")
+             ->option_text("SETTINGS.kcf");
+         command.add_flag("--force", args.init.force, "replace the settings file when it exists");
+       },
+       "Example:\n  keldor init ~/games/air\n"
+       "  writes air.kcf here and says what it chose for each item; then:\n"
+       "  keldor convert air.kcf ~/games/air -o out",
+       [](const Arguments& args, CLI::App&) { return RunInitCommand(args.init, *MakeStandardConsole()); }},
+      {"convert", "Convert a game without dialogs: the package goes to OUT_BASE/TITLESTR/FILENAME",
+       [](CLI::App& command, Arguments& args) {
+         command.add_option("SETTINGS", args.convert.settings, "conversion settings file (.kcf)")->required();
+         command.add_option("GAME_DIR", args.convert.game_dir, "folder in which the game is installed")->required();
+         command
+             .add_option("-o,--output", args.convert.out_base, "folder in which the output folder is made (default: .)")
+             ->option_text("OUT_BASE");
+         command.add_flag("--wait", args.convert.wait, "wait for a key at the end, as the interactive run does");
+         command.add_flag("--dry-run", args.convert.dry_run,
+                          "read the settings and the game, write nothing: show what each item takes and every problem");
+         command.add_flag("--strict", args.convert.strict, "end with status 1 when any problem was found");
+         command.add_flag("-q,--quiet", args.convert.quiet, "no progress line and no summary on standard error");
+       },
+       "Examples:\n  keldor convert air.kcf ~/games/air -o out\n"
+       "  writes out/TITLESTR/FILENAME (the two keys of air.kcf) and ends standard error with a\n"
+       "  summary line; on a terminal a progress line there shows how the compression goes on.\n"
+       "  keldor convert --dry-run air.kcf ~/games/air\n"
+       "  shows what each item takes and every problem, and writes nothing.",
+       [](const Arguments& args, CLI::App&) { return RunConvert(args.convert); }},
+      {"list", "Show a package's header and index: one row per entry",
+       [](CLI::App& command, Arguments& args) {
+         command.add_option("PACKAGE", args.list_package, "package file")->required();
+         command.add_flag("--force", args.list_force, "list an index whose bodies overlap or do not fill the file");
+       },
+       "Example:\n  keldor list out/*/*.PAK",
+       [](const Arguments& args, CLI::App&) {
+         return WithNativeOutput(
+             [&args](CommandOutput& output) { return ListPackageCommand(args.list_package, output, args.list_force); });
+       }},
+      {"verify", "Check a package: header, index order, body layout, every body unpacks to its size",
+       [](CLI::App& command, Arguments& args) {
+         command.add_option("PACKAGE", args.verify_package, "package file")->required();
+         command.add_flag("--deep", args.verify_deep,
+                          "also compress every entry again with LZO1X-999 and compare the bodies");
+       },
+       "Example:\n  keldor verify --deep out/*/*.PAK && echo intact",
+       [](const Arguments& args, CLI::App&) {
+         return WithNativeOutput([&args](CommandOutput& output) {
+           return VerifyPackageCommand(args.verify_package, output, args.verify_deep);
+         });
+       }},
+      {"extract", "Write every entry of a package into DIR under its name",
+       [](CLI::App& command, Arguments& args) {
+         command.add_option("PACKAGE", args.extract.package_path, "package file")->required();
+         command.add_option("DIR", args.extract.folder, "folder to write into (made when missing)")->required();
+         command.add_flag("--png", args.extract.png, "also write every picture as NAME.png");
+         command.add_flag("--force", args.extract.force,
+                          "read an index whose bodies overlap or do not fill the file, and replace existing files");
+       },
+       "Example:\n  keldor extract out/*/*.PAK preview --png",
+       [](const Arguments& args, CLI::App&) {
+         return WithNativeOutput(
+             [&args](CommandOutput& output) { return ExtractPackageCommand(args.extract, output); });
+       }},
+      {"help", "Show the help of the program or of one command",
+       [](CLI::App& command, Arguments& args) {
+         command.add_option("COMMAND", args.help_command, "command whose help is shown");
+       },
+       "Example:\n  keldor help convert",
+       [](const Arguments& args, CLI::App& program) { return RunHelp(program, args.help_command); }},
+  };
+  return commands;
+}
+
+// "keldor covert a.kcf g" would otherwise read as the interactive run's
+// settings file 'covert' and an argument too many: a first word that is no
+// command but close to one is named as the command it was meant to be.
+std::optional<std::string> MistypedFirstWord(int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') return std::nullopt;
+  const std::string first = argv[1];
+  std::vector<std::string_view> names;
+  for (const Command& command : Commands()) names.emplace_back(command.name);
+  if (std::find(names.begin(), names.end(), first) != names.end()) return std::nullopt;
+  std::optional<std::string> meant = MistypedCommand(first, names, PathTaken(first));
+  if (!meant) return std::nullopt;
+  return "keldor: no command '" + first + "' (did you mean '" + *meant + "'?)\n";
+}
+
+}  // namespace
+
 int RunCommandLine(int argc, char** argv) {
   CLI::App app{
       "KELDOR: converts the data of an AVG32 game into one package for the Pomelo interpreter.\n"
@@ -201,76 +341,33 @@ int RunCommandLine(int argc, char** argv) {
   // of the drive ("/games/x.kcf") would be no path.
   app.allow_windows_style_options(false);
 
-  InitRequest init_request;
-  CLI::App* init = app.add_subcommand("init", "Look at a game folder and write a settings file that converts it");
-  init->add_option("GAME_DIR", init_request.game_dir, "folder in which the game is installed")->required();
-  init->add_option("-o,--output", init_request.output, "settings file to write (default: GAME_DIR's name + .kcf here)")
-      ->option_text("SETTINGS.kcf");
-  init->add_flag("--force", init_request.force, "replace the settings file when it exists");
-  init->footer(
-      "Example:\n  keldor init build/sample/game -o game.kcf\n  then: keldor convert game.kcf build/sample/game");
-
   // What a desktop gives a program: the files dropped on it.
   std::string preset_settings;
   std::string preset_game_dir;
   app.add_option("SETTINGS", preset_settings, "settings file: the interactive run starts with it chosen");
   app.add_option("GAME_DIR", preset_game_dir, "game folder: the interactive run starts with it chosen too");
 
-  ConvertArguments convert_args;
-  CLI::App* convert =
-      app.add_subcommand("convert", "Convert a game without dialogs: the package goes to OUT_BASE/TITLESTR/FILENAME");
-  convert->add_option("SETTINGS", convert_args.settings, "conversion settings file (.kcf)")->required();
-  convert->add_option("GAME_DIR", convert_args.game_dir, "folder in which the game is installed")->required();
-  convert->add_option("-o,--output", convert_args.out_base, "folder in which the output folder is made (default: .)")
-      ->option_text("OUT_BASE");
-  convert->add_flag("--wait", convert_args.wait, "wait for a key at the end, as the interactive run does");
-  convert->add_flag("--dry-run", convert_args.dry_run,
-                    "read the settings and the game, write nothing: show what each item takes and every problem");
-  convert->add_flag("--strict", convert_args.strict, "end with status 1 when any problem was found");
-  convert->add_flag("-q,--quiet", convert_args.quiet, "no progress line and no summary on standard error");
-  convert->footer(
-      "Examples:\n  keldor convert sample/sample.kcf build/sample/game -o out\n"
-      "  writes 'out/Sample Game/SAMPLE.PAK' and ends standard error with a summary line; on a\n"
-      "  terminal a progress line there shows how the compression goes on.\n"
-      "  keldor convert --dry-run sample/sample.kcf build/sample/game\n"
-      "  shows what each item takes and every problem, and writes nothing.");
-
-  std::string list_package;
-  bool list_force = false;
-  CLI::App* list = app.add_subcommand("list", "Show a package's header and index: one row per entry");
-  list->add_option("PACKAGE", list_package, "package file")->required();
-  list->add_flag("--force", list_force, "list an index whose bodies overlap or do not fill the file");
-  list->footer("Example:\n  keldor list 'out/Sample Game/SAMPLE.PAK'");
-
-  std::string verify_package;
-  bool verify_deep = false;
-  CLI::App* verify =
-      app.add_subcommand("verify", "Check a package: header, index order, body layout, every body unpacks to its size");
-  verify->add_option("PACKAGE", verify_package, "package file")->required();
-  verify->add_flag("--deep", verify_deep, "also compress every entry again with LZO1X-999 and compare the bodies");
-  verify->footer("Example:\n  keldor verify --deep 'out/Sample Game/SAMPLE.PAK' && echo intact");
-
-  ExtractRequest extract_request;
-  CLI::App* extract = app.add_subcommand("extract", "Write every entry of a package into DIR under its name");
-  extract->add_option("PACKAGE", extract_request.package_path, "package file")->required();
-  extract->add_option("DIR", extract_request.folder, "folder to write into (made when missing)")->required();
-  extract->add_flag("--png", extract_request.png, "also write every picture as NAME.png");
-  extract->add_flag("--force", extract_request.force,
-                    "read an index whose bodies overlap or do not fill the file, and replace existing files");
-  extract->footer("Example:\n  keldor extract 'out/Sample Game/SAMPLE.PAK' preview --png");
-
-  std::string help_command;
-  CLI::App* help = app.add_subcommand("help", "Show the help of the program or of one command");
-  help->add_option("COMMAND", help_command, "command whose help is shown");
-  help->footer("Example:\n  keldor help convert");
-
+  Arguments args;
+  std::vector<CLI::App*> parsers;
+  for (const Command& command : Commands()) {
+    CLI::App* parser = app.add_subcommand(command.name, command.summary);
+    command.declare(*parser, args);
+    parser->footer(command.example);
+    parsers.push_back(parser);
+  }
   app.footer(
       "Examples:\n"
-      "  keldor convert sample/sample.kcf build/sample/game -o out\n"
-      "  keldor verify 'out/Sample Game/SAMPLE.PAK'\n"
+      "  keldor init ~/games/air\n"
+      "  keldor convert air.kcf ~/games/air -o out\n"
+      "  keldor verify out/*/*.PAK\n"
       "  keldor help extract\n"
+      "The package OUT_BASE/TITLESTR/FILENAME is the one file to copy to the handheld for Pomelo.\n"
       "Run 'keldor help COMMAND' (or 'keldor COMMAND --help') for a command's options; 'man keldor' for more.");
 
+  if (std::optional<std::string> mistyped = MistypedFirstWord(argc, argv)) {
+    WriteError(*mistyped);
+    return kExitUsage;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -278,18 +375,9 @@ int RunCommandLine(int argc, char** argv) {
     return code == 0 ? kExitOk : kExitUsage;
   }
 
-  if (help->parsed()) return RunHelp(app, help_command);
-  if (convert->parsed()) return RunConvert(convert_args);
-  if (init->parsed()) return RunInitCommand(init_request, *MakeStandardConsole());
-  if (list->parsed() || verify->parsed() || extract->parsed()) {
-    auto out = MakeNativeOutputConsole();
-    auto err = MakeNativeErrorConsole();
-    CommandOutput output{*out, *err};
-    if (list->parsed()) return ListPackageCommand(list_package, output, list_force);
-    if (verify->parsed()) return VerifyPackageCommand(verify_package, output, verify_deep);
-    return ExtractPackageCommand(extract_request, output);
+  for (size_t i = 0; i < parsers.size(); ++i) {
+    if (parsers[i]->parsed()) return Commands()[i].run(args, app);
   }
-
   if (!preset_settings.empty()) return RunInteractive(preset_settings, preset_game_dir);
   auto console = MakeStandardConsole();
   auto ui = MakeSystemUserInterface();

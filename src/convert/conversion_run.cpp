@@ -1,12 +1,19 @@
 #include "convert/conversion_run.h"
 
+#include <set>
+
 #include "base/messages.h"
-#include "gamedata/reader_context.h"
-#include "package/package_builder.h"
-#include "platform/files.h"
+#include "base/problem.h"
 #include "convert/entry_tally.h"
 #include "convert/kind_table.h"
-#include "convert/problem_log.h"
+#include "gamedata/reader_context.h"
+#include "image/image_mode.h"
+#include "package/package_builder.h"
+#include "platform/chosen_paths.h"
+#include "platform/file_handles.h"
+#include "platform/folders.h"
+#include "platform/game_paths.h"
+#include "platform/program_folder.h"
 
 namespace keldor {
 
@@ -35,6 +42,41 @@ std::string Count(uint64_t count, const char* one, const char* many = nullptr) {
   return std::to_string(count) + " " + (count == 1 ? one : many != nullptr ? many : std::string(one) + "s");
 }
 
+// The problems of a run and where they are said: a dry run's report on its
+// page; a batch run's lines on standard error; the interactive run's after
+// each item, on the console, indented like the warnings.
+ProblemReporter MakeReporter(Console& console, const RunSetup& setup) {
+  ProblemReporter::Lines lines;
+  auto to_console = [&console](std::string_view line) { console.Write(line); };
+  if (setup.dry_run) {
+    lines.console = to_console;
+    lines.console_prefix = "  Problem: ";
+    lines.console_repeats_shown = true;
+  } else if (setup.diagnostics != nullptr) {
+    Console* errors = setup.diagnostics;
+    lines.errors = [errors](std::string_view line) { errors->Write(line); };
+  } else if (setup.show_prompts) {
+    lines.console = to_console;
+    lines.console_held = true;
+  }
+  return ProblemReporter(std::move(lines));
+}
+
+// The interactive run's count before its closing message; nothing when the
+// package holds what the game holds.
+void ShowProblemCount(Console& console, const RunSetup& setup, const ProblemReporter& problems) {
+  if (setup.dry_run || setup.diagnostics != nullptr || !setup.show_prompts || problems.count() == 0) return;
+  std::string parts;
+  auto add = [&parts](size_t count, const char* what) {
+    if (count == 0) return;
+    parts += (parts.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+  };
+  add(problems.count(Weight::kAltered), "with data left out or altered");
+  add(problems.count(Weight::kWarning), problems.count(Weight::kWarning) == 1 ? "warning" : "warnings");
+  add(problems.count(Weight::kFailure), "that failed the run");
+  console.Write("  " + CountOf(problems.count(), "problem", "problems") + " (" + parts + "), each named above\n");
+}
+
 std::string NothingYielded(const ConversionItem& item) {
   std::string text = "the item yields no entry";
   if (item.kind == "PDTD" && !IsPathSeparator(item.file.back()))
@@ -44,7 +86,8 @@ std::string NothingYielded(const ConversionItem& item) {
 
 // Runs every item through its reader and returns how many were run.
 size_t ConvertItems(Console& console, const std::vector<KindRow>& kinds, const ConversionSettings& settings,
-                    const std::string& game_folder, const RunSetup& setup, EntryTally& tally, ProblemLog& problems) {
+                    const std::string& game_folder, const RunSetup& setup, EntryTally& tally,
+                    ProblemReporter& problems) {
   for (size_t i = 0; i < settings.items.size(); ++i) {
     const ConversionItem& item = settings.items[i];
     const KindRow* row = nullptr;
@@ -57,29 +100,38 @@ size_t ConvertItems(Console& console, const std::vector<KindRow>& kinds, const C
     // The list ends at the first item whose kind is in no row.
     if (row == nullptr) {
       if (!item.kind.empty()) {
-        problems.SetPrefix(setup.dry_run ? "  Problem: " : "keldor: settings: ");
-        problems.Report(
-            FormatText("TYPE_%02zu '%s' is no kind (NORM, NORD, PACL, PDTD, PDTF or CGMF): it and the items "
-                       "after it are left out",
-                       i, item.kind.c_str()));
+        problems.SetPlace("settings");
+        problems.SetConsolePrefix(setup.dry_run ? "  Problem: " : "  ");
+        problems.Report({Weight::kAltered,
+                         FormatText("TYPE_%02zu '%s' is no kind (NORM, NORD, PACL, PDTD, PDTF or CGMF): it and the "
+                                    "items after it are left out",
+                                    i, item.kind.c_str()),
+                         {},
+                         {}});
+        problems.FlushHeld();
       }
       return i;
     }
     if (setup.dry_run) {
       console.Write(FormatText("  Item %02zu %s '%s'\n", i, item.kind.c_str(), item.file.c_str()));
-      problems.SetPrefix("    Problem: ");
+      problems.SetConsolePrefix("    Problem: ");
     } else {
       // The game folder is in the system's form, the settings' part in Shift-JIS.
       console.Write("Converting ");
       console.WriteNative(game_folder);
       console.Write(FormatText("%s (%s)\n", item.file.c_str(), item.kind.c_str()));
-      problems.SetPrefix(FormatText("keldor: item %02zu (%s '%s'): ", i, item.kind.c_str(), item.file.c_str()));
+      problems.SetConsolePrefix("  ");
     }
+    problems.SetPlace(FormatText("item %02zu (%s '%s')", i, item.kind.c_str(), item.file.c_str()));
     tally.StartItem();
     const size_t problems_before = problems.count();
     row->read(game_folder + item.file);
+    tally.EndItem();
     // An empty item whose reader said why needs no second line.
-    if (tally.item_entries() == 0 && problems.count() == problems_before) problems.Report(NothingYielded(item));
+    if (tally.item_entries() == 0 && problems.count() == problems_before) {
+      problems.Report({Weight::kWarning, NothingYielded(item), {}, {}});
+    }
+    problems.FlushHeld();
     if (setup.dry_run) {
       console.Write("    " + Count(tally.item_entries(), "entry", "entries") + ", " +
                     Count(tally.item_bytes(), "byte") + "\n");
@@ -96,14 +148,18 @@ void ShowDryRunSummary(Console& console, const RunSummary& made) {
                 Count(made.bytes_in, "byte") + ", " + Count(made.problems, "problem") + "; nothing was written\n");
 }
 
-// The builder could not start: either the output folder is not there, or the
-// temporary store could not be made in it.
-std::string WhyNotOpened(const std::string& output_folder, const std::string& folder_error,
-                         const std::string& open_error) {
-  if (!AbsoluteFolderPath(output_folder)) {
-    return "the output folder '" + output_folder + "' cannot be made: " + folder_error;
+// Reports every GRDAT and COLKEY that matched no picture of the run.
+void ReportUnmatchedPictureNames(const ConversionSettings& settings, const std::set<std::string>& seen,
+                                 ProblemReporter& problems) {
+  PictureModeNames names{settings.GRDAT, settings.COLKEY};
+  std::vector<UnmatchedPictureName> unmatched = UnmatchedPictureNames(names, seen);
+  if (unmatched.empty()) return;
+  problems.SetPlace("settings");
+  for (const UnmatchedPictureName& name : unmatched) {
+    std::string what = name.key + " '" + name.name + "' matches no picture of the game, so it changes nothing";
+    if (!name.likely.empty()) what += "; did you mean '" + name.likely + "'?";
+    problems.Report({Weight::kWarning, what, {}, {}});
   }
-  return std::string(kTempStoreName) + " cannot be made in '" + output_folder + "': " + open_error;
 }
 
 }  // namespace
@@ -111,8 +167,7 @@ std::string WhyNotOpened(const std::string& output_folder, const std::string& fo
 RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup, RunSummary* summary) {
   RunSummary unused;
   RunSummary& made = summary != nullptr ? *summary : unused;
-  // A dry run reports on its own page; a batch run on standard error.
-  ProblemLog problems(setup.dry_run ? &console : setup.diagnostics);
+  ProblemReporter problems = MakeReporter(console, setup);
 
   console.Write(messages::kTitleLine);
   console.Write(FormatText(messages::kVersionFormat, messages::kVersion));
@@ -131,8 +186,9 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
     console.Write(messages::kSettingsError);
     return RunResult::kFailed;
   }
-  problems.SetPrefix(setup.dry_run ? "  Problem: " : "keldor: settings: ");
-  for (const std::string& problem : diagnosis.problems) problems.Report(problem);
+  problems.SetPlace("settings");
+  for (const std::string& problem : diagnosis.problems) problems.Report({Weight::kAltered, problem, {}, {}});
+  problems.FlushHeld();
   const std::string title = header.title();
 
   if (setup.show_prompts && !setup.folder_answered) {
@@ -151,12 +207,15 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
 
   const std::string output_folder = setup.output_base + NativeName(title);
   made.package_path = output_folder + kPathSeparator + NativeName(settings.FILENAME);
+  std::set<std::string> pictures_seen;
   if (setup.dry_run) {
     SilentConsole quiet;
     EntryTally tally(nullptr, problems, &console);
     ReaderContext context{quiet, tally, &problems};
-    made.items =
-        ConvertItems(console, MakeKindTable(context, settings), settings, *game_folder, setup, tally, problems);
+    made.items = ConvertItems(console, MakeKindTable(context, settings, &pictures_seen), settings, *game_folder, setup,
+                              tally, problems);
+    problems.SetConsolePrefix("  Problem: ");
+    ReportUnmatchedPictureNames(settings, pictures_seen, problems);
     made.entries = tally.entries();
     made.bytes_in = tally.bytes();
     made.problems = problems.count();
@@ -165,29 +224,56 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
   }
 
   // A folder that exists already is used as it is; one that cannot be made
-  // shows up when the package is opened in it.
+  // shows up when the package is opened in it. A folder this run made is
+  // taken away again when the run fails and leaves it empty.
   const bool folder_made = CreateFolder(output_folder);
   const std::string folder_error = folder_made ? std::string() : LastSystemError();
-  PackageBuilder package(console);
-  package.SetObserver(setup.observer);
-  if (!package.Open(output_folder + kPathSeparator)) {
-    Explain(console, setup, WhyNotOpened(output_folder, folder_error, LastSystemError()), true);
+  auto fail = [&](const std::string& why) {
+    Explain(console, setup, why, true);
+    ShowProblemCount(console, setup, problems);
     console.Write(messages::kCreateFailed);
+    if (folder_made) RemoveEmptyFolder(output_folder);
     return RunResult::kFailed;
-  }
+  };
+  RunResult result = RunResult::kFailed;
+  {
+    PackageBuilder package(console);
+    package.SetObserver(setup.observer);
+    package.SetProblemSink(&problems);
+    if (Result<Done> opened = package.Open(output_folder + kPathSeparator); !opened) {
+      if (!AbsoluteFolderPath(output_folder)) {
+        return fail("the output folder '" + output_folder + "' cannot be made: " + folder_error);
+      }
+      return fail(opened.error());
+    }
 
-  EntryTally tally(&package, problems, nullptr);
-  ReaderContext context{console, tally, &problems};
-  made.items = ConvertItems(console, MakeKindTable(context, settings), settings, *game_folder, setup, tally, problems);
-  made.entries = tally.entries();
-  made.bytes_in = tally.bytes();
+    EntryTally tally(&package, problems, nullptr);
+    ReaderContext context{console, tally, &problems};
+    made.items = ConvertItems(console, MakeKindTable(context, settings, &pictures_seen), settings, *game_folder, setup,
+                              tally, problems);
+    ReportUnmatchedPictureNames(settings, pictures_seen, problems);
+    problems.FlushHeld();
+    made.entries = tally.entries();
+    made.bytes_in = tally.bytes();
+
+    if (!package.Finish(made.package_path, header)) {
+      made.problems = problems.count();
+      std::string why = "the package '" + made.package_path + "' cannot be written";
+      if (!package.failure().empty()) why += ": " + package.failure();
+      Explain(console, setup, why, true);
+      ShowProblemCount(console, setup, problems);
+      console.Write(messages::kCreateFailed);
+    } else {
+      result = RunResult::kPackageWritten;
+    }
+  }
   made.problems = problems.count();
-
-  if (!package.Finish(made.package_path, header)) {
-    Explain(console, setup, "the package '" + made.package_path + "' cannot be written", true);
-    console.Write(messages::kCreateFailed);
-    return RunResult::kFailed;
+  if (result == RunResult::kFailed) {
+    // The builder has let go of its files by now.
+    if (folder_made) RemoveEmptyFolder(output_folder);
+    return result;
   }
+  ShowProblemCount(console, setup, problems);
   console.Write(FormatText(messages::kFinishedFormat, settings.FILENAME.c_str()));
   if (setup.show_prompts) console.WriteNative("  Package: " + made.package_path + "\n");
   return RunResult::kPackageWritten;

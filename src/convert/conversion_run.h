@@ -26,8 +26,9 @@ struct RunSetup {
   bool settings_answered = false;
   bool folder_answered = false;
   // Batch and dry runs: where each problem and the reason of a failure go as
-  // well (standard error); none in the interactive run, whose problems stay
-  // unsaid.
+  // well (standard error). The interactive run (show_prompts) has none: it
+  // says its problems on the console, after the item that met them, and
+  // counts them before its closing message.
   Console* diagnostics = nullptr;
   // Reads the settings and the game as a conversion would and writes nothing:
   // each item shows what it takes and every problem, and a summary ends it.

@@ -1,14 +1,14 @@
 // Counts what each item yields on its way to the package (or to nowhere, in
 // a dry run) and reports the names the package will not keep as they were
 // given: a name cut to 15 bytes, a cut through a double-byte character, a
-// name another entry already has.
+// name another entry already has, an entry beyond the most a package holds.
 #pragma once
 
 #include <cstdint>
 #include <set>
 #include <string>
 
-#include "gamedata/problem_sink.h"
+#include "base/problem.h"
 #include "package/entry_sink.h"
 #include "platform/console.h"
 
@@ -24,6 +24,9 @@ class EntryTally final : public EntrySink {
 
   // Starts the counts of the next item.
   void StartItem();
+  // Ends the item: the entries it had beyond the most a package holds are
+  // one problem.
+  void EndItem();
   size_t item_entries() const { return item_entries_; }
   uint64_t item_bytes() const { return item_bytes_; }
   size_t entries() const { return entries_; }
@@ -38,6 +41,7 @@ class EntryTally final : public EntrySink {
   uint64_t item_bytes_ = 0;
   size_t entries_ = 0;
   uint64_t bytes_ = 0;
+  size_t item_left_out_ = 0;
 };
 
 }  // namespace keldor

@@ -7,9 +7,10 @@
 
 namespace keldor {
 
-std::vector<KindRow> MakeKindTable(ReaderContext& context, const ConversionSettings& settings) {
+std::vector<KindRow> MakeKindTable(ReaderContext& context, const ConversionSettings& settings,
+                                   std::set<std::string>* pictures_seen) {
   // The picture readers choose each picture's mode by these names.
-  const PictureModeNames names{settings.GRDAT, settings.COLKEY};
+  const PictureModeNames names{settings.GRDAT, settings.COLKEY, pictures_seen};
   std::vector<KindRow> rows;
   rows.push_back({"NORM", [&context](std::string_view path) { ReadPlainFile(context, path); }});
   rows.push_back({"NORD", [&context](std::string_view path) { ReadFileSet(context, path); }});

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,10 @@ struct KindRow {
   ItemReader read;
 };
 
-// The table for one run; the readers are bound to the run's context and settings.
-std::vector<KindRow> MakeKindTable(ReaderContext& context, const ConversionSettings& settings);
+// The table for one run; the readers are bound to the run's context and
+// settings. The picture readers add the names of the pictures they meet to
+// `pictures_seen` when it is given.
+std::vector<KindRow> MakeKindTable(ReaderContext& context, const ConversionSettings& settings,
+                                   std::set<std::string>* pictures_seen = nullptr);
 
 }  // namespace keldor

@@ -10,7 +10,6 @@
 #include "gamedata/cgm_scramble_table.h"
 #include "gamedata/entry_name.h"
 #include "gamedata/pack_decode.h"
-#include "platform/files.h"
 
 namespace keldor {
 
@@ -62,11 +61,15 @@ void ReadCgmData(ReaderContext& context, std::string_view path) {
   // Decoded straight behind the header, so the entry is one buffer of its final length.
   std::optional<std::vector<uint8_t>> entry = TryAllocate(kCgmHeaderSize + uint64_t{header->unpacked_size});
   if (!entry) {
-    context.console.Write(messages::kCouldNotAllocate);
+    ReportOutOfMemory(context, name, kCgmHeaderSize + uint64_t{header->unpacked_size});
     return;
   }
   std::copy_n(contents->begin(), kCgmHeaderSize, entry->begin());
-  PackDecodeInto(body, *header, std::span<uint8_t>(*entry).subspan(kCgmHeaderSize));
+  const PackDecodeEnd end = PackDecodeInto(body, *header, std::span<uint8_t>(*entry).subspan(kCgmHeaderSize));
+  if (!end.complete()) {
+    ReportProblem(context, {Weight::kWarning, FormatText("'%s': its body is damaged: ", name.c_str()) + PackDamage(end),
+                            name, name});
+  }
   contents.reset();
   context.package.AddEntry(name, *entry);
 }

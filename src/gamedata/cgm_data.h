@@ -31,7 +31,8 @@ bool IsStorableCgmData(std::span<const uint8_t> head, uint64_t file_size);
 // Stores the file under the part of the path after its last separator,
 // upper-cased. A file that cannot be opened or lacks the magic is passed
 // over without a message (reported as a problem); one whose body is no usable PACK data stores
-// nothing and prints one warning line.
+// nothing and prints one warning line; one whose PACK stream is damaged is
+// stored as decoded, with a problem that says how much is missing.
 void ReadCgmData(ReaderContext& context, std::string_view path);
 
 }  // namespace keldor

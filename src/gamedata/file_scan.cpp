@@ -5,6 +5,7 @@
 #include "base/cp932.h"
 #include "base/shift_jis.h"
 #include "platform/directory_scan.h"
+#include "platform/game_paths.h"
 
 namespace keldor {
 
@@ -16,17 +17,13 @@ std::string ShownName(std::string_view name) {
   return IsUtf8(name) ? Utf8ToCp932Shown(name) : ShowCarriedCharacters(name);
 }
 
-DirectoryLister& Lister() {
-  static DirectoryLister lister = ListDirectory;
-  return lister;
-}
-
 }  // namespace
 
-FileScan::FileScan(std::string_view pattern) {
-  const size_t cut = LastSeparator(pattern);
+FileScan::FileScan(std::string_view pattern, GameFolders& folders) {
+  const size_t cut = LastSeparator(pattern);  // never the second byte of ソ or 表
   if (cut != std::string_view::npos) folder_ = std::string(pattern.substr(0, cut + 1));
-  listing_ = Lister()(pattern);
+  listing_ = folders.List(pattern);
+  if (!listing_ && !folder_.empty()) folder_missing_ = !ResolveExistingPath(folder_).has_value();
 }
 
 std::optional<std::string> FileScan::Next() {
@@ -47,10 +44,14 @@ std::optional<std::string> FileScan::Next() {
   return std::nullopt;
 }
 
-void FileScan::WarnIfFailed(Console& console) const {
+void FileScan::ReportIfFailed(ReaderContext& context) const {
+  if (folder_missing_) {
+    ReportProblem(context, "the folder '" + folder_ + "' is not there");
+    return;
+  }
   if (!failed_) return;
-  console.Write("  Warning: the folder '" + folder_ +
-                "' could not be listed to its end; files after the failure were not read\n");
+  Warn(context,
+       "Warning: the folder '" + folder_ + "' could not be listed to its end; files after the failure were not read");
 }
 
 void WarnLeftOut(ReaderContext& context, const FileScan& scan) {
@@ -58,7 +59,5 @@ void WarnLeftOut(ReaderContext& context, const FileScan& scan) {
     Warn(context, "Skip '" + name + "': its name has no Shift-JIS form");
   }
 }
-
-void SetDirectoryListerForTests(DirectoryLister lister) { Lister() = lister ? std::move(lister) : ListDirectory; }
 
 }  // namespace keldor

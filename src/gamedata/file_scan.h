@@ -3,15 +3,14 @@
 // come back. Each scan owns its listing, so scans may nest or interleave.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "gamedata/game_folders.h"
 #include "gamedata/reader_context.h"
-#include "platform/console.h"
 #include "platform/directory_scan.h"
 
 namespace keldor {
@@ -20,7 +19,7 @@ class FileScan {
  public:
   // Starts the scan over the pattern (a folder path followed by a name
   // pattern). A folder that cannot be read gives no names.
-  explicit FileScan(std::string_view pattern);
+  explicit FileScan(std::string_view pattern, GameFolders& folders = DiskGameFolders());
 
   // The next matching file's own name (no folder), or none when the scan is
   // done; the listing is then closed. A file whose name has no Shift-JIS form
@@ -33,11 +32,13 @@ class FileScan {
 
   // After the scan has run to its end: a warning (two blanks first) naming
   // the folder when the system failed to list it to its end, so that a
-  // missing file is not mistaken for the end of the folder.
-  void WarnIfFailed(Console& console) const;
+  // missing file is not mistaken for the end of the folder; a problem when
+  // the folder itself is not there (rather than holding no match).
+  void ReportIfFailed(ReaderContext& context) const;
 
  private:
   std::string folder_;
+  bool folder_missing_ = false;
   std::unique_ptr<DirectoryListing> listing_;
   std::vector<std::string> left_out_;
   bool failed_ = false;
@@ -47,9 +48,5 @@ class FileScan {
 // form: the package could not name it, so it is left out, never stored
 // under a name with "?" in it.
 void WarnLeftOut(ReaderContext& context, const FileScan& scan);
-
-// For tests: the listings come from here instead of the system.
-using DirectoryLister = std::function<std::unique_ptr<DirectoryListing>(std::string_view pattern)>;
-void SetDirectoryListerForTests(DirectoryLister lister);
 
 }  // namespace keldor

@@ -5,6 +5,7 @@
 
 #include "base/allocation.h"
 #include "base/byte_reader.h"
+#include "base/problem.h"
 
 namespace keldor {
 
@@ -33,7 +34,7 @@ class StreamDecoder {
         out_data_(output.data()),
         out_size_(output.size()) {}
 
-  void Run() {
+  PackDecodeEnd Run() {
     while (out_ < out_size_) {
       if (bits_left_ == 0 && WholeGroupFits()) {
         if (!DecodeWholeGroup()) break;
@@ -43,6 +44,7 @@ class StreamDecoder {
     }
     // What CopyBackAhead wrote past the last item: the stream left it unwritten.
     if (out_ < out_size_) std::memset(out_data_ + out_, 0, std::min(kCopyAhead, out_size_ - out_));
+    return PackDecodeEnd{out_, out_size_ - out_, reference_before_start_};
   }
 
  private:
@@ -69,7 +71,7 @@ class StreamDecoder {
       in_ += 2;
       size_t distance = (t >> 4) + 1;
       size_t count = (t & 0x0F) + 2;
-      if (distance > out_) return false;
+      if (distance > out_) return PointsBeforeStart(distance);
       CopyBackAhead(distance, count);
     }
     return true;
@@ -96,9 +98,15 @@ class StreamDecoder {
     in_ += 2;
     size_t distance = (t >> 4) + 1;
     size_t count = (t & 0x0F) + 2;
-    if (distance > out_) return false;
+    if (distance > out_) return PointsBeforeStart(distance);
     CopyBack(distance, std::min(count, out_size_ - out_));
     return true;
+  }
+
+  // A reference before the output's start ends the stream.
+  bool PointsBeforeStart(size_t distance) {
+    reference_before_start_ = distance - out_;
+    return false;
   }
 
   // When the distance is below the count, the bytes written here are read
@@ -150,6 +158,7 @@ class StreamDecoder {
   size_t out_ = 0;
   uint8_t flags_ = 0;
   size_t bits_left_ = 0;
+  size_t reference_before_start_ = 0;
 };
 
 }  // namespace
@@ -165,15 +174,27 @@ bool PackSizeIsPlausible(const PackHeader& header, size_t data_size) {
   return header.unpacked_size <= kMaxOutputPerStreamByte * stream_bytes + kPlausibilitySlack;
 }
 
-void PackDecodeInto(std::span<const uint8_t> data, const PackHeader& header, std::span<uint8_t> output) {
-  StreamDecoder(data, header.packed_size, output.first(std::min<size_t>(output.size(), header.unpacked_size))).Run();
+PackDecodeEnd PackDecodeInto(std::span<const uint8_t> data, const PackHeader& header, std::span<uint8_t> output) {
+  return StreamDecoder(data, header.packed_size, output.first(std::min<size_t>(output.size(), header.unpacked_size)))
+      .Run();
+}
+
+std::string PackDamage(const PackDecodeEnd& end) {
+  if (end.complete()) return {};
+  if (end.reference_before_start != 0) {
+    return "a reference points " + CountOf(end.reference_before_start, "byte", "bytes") +
+           " before the start of the output; the " + GroupDigits(end.unwritten) + " bytes from there on are zeros";
+  }
+  return "the PACK stream ends " + GroupDigits(end.unwritten) + " bytes early; they are zeros";
 }
 
 std::optional<std::vector<uint8_t>> PackDecode(std::span<const uint8_t> data) {
   std::optional<PackHeader> header = ReadPackHeader(data);
   if (!header || !PackSizeIsPlausible(*header, data.size())) return std::nullopt;
   std::optional<std::vector<uint8_t>> output = TryAllocate(header->unpacked_size);
-  if (output) PackDecodeInto(data, *header, *output);
+  // The decoded data as far as the stream goes; callers that must know how
+  // far use PackDecodeInto.
+  if (output) (void)PackDecodeInto(data, *header, *output);
   return output;
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,23 +39,41 @@ struct PackHeader {
 
 // The header of PACK data, or none when the data are not PACK data (shorter
 // than the header, or without the magic and its zero byte).
-std::optional<PackHeader> ReadPackHeader(std::span<const uint8_t> data);
+[[nodiscard]] std::optional<PackHeader> ReadPackHeader(std::span<const uint8_t> data);
 
 // False when no stream in the data could produce the unpacked size: each
 // stream byte yields at most 8 output bytes, so a larger claim is damaged or
 // hostile and must not be allocated. The stream is taken as the smaller of
 // the packed size and the bytes actually there.
-bool PackSizeIsPlausible(const PackHeader& header, size_t data_size);
+[[nodiscard]] bool PackSizeIsPlausible(const PackHeader& header, size_t data_size);
+
+// How far a stream filled its output. A sound stream fills it whole; a cut
+// one, or one that meets a reference reaching before the output's start,
+// ends early and leaves the rest zero.
+struct PackDecodeEnd {
+  size_t written = 0;    // bytes the stream wrote
+  size_t unwritten = 0;  // bytes it left zero
+  // Non-zero when the stream ended at a reference: how many bytes before the
+  // start of the output it points.
+  size_t reference_before_start = 0;
+  bool complete() const { return unwritten == 0; }
+};
+
+// What was wrong with a stream that did not fill its output, in words for
+// the user: "the PACK stream ends 300 bytes early; they are zeros". Empty
+// for a complete one.
+std::string PackDamage(const PackDecodeEnd& end);
 
 // Decodes the stream of the data into the output, which holds exactly the
 // unpacked size and is zero. Never reads outside the data or writes outside
 // the output: a stream that is cut, or a reference that reaches before the
 // output's start, ends the decoding and leaves the rest of the output zero.
-void PackDecodeInto(std::span<const uint8_t> data, const PackHeader& header, std::span<uint8_t> output);
+[[nodiscard]] PackDecodeEnd PackDecodeInto(std::span<const uint8_t> data, const PackHeader& header,
+                                           std::span<uint8_t> output);
 
 // The decoded data, of the unpacked size; none when the data are not PACK
 // data, their unpacked size is implausible, or the output cannot be had.
 // Callers that must tell these apart use the three functions above.
-std::optional<std::vector<uint8_t>> PackDecode(std::span<const uint8_t> data);
+[[nodiscard]] std::optional<std::vector<uint8_t>> PackDecode(std::span<const uint8_t> data);
 
 }  // namespace keldor

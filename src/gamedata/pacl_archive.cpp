@@ -11,7 +11,8 @@
 #include "base/messages.h"
 #include "gamedata/entry_name.h"
 #include "gamedata/pack_decode.h"
-#include "platform/files.h"
+#include "platform/file_handles.h"
+#include "platform/game_paths.h"
 
 namespace keldor {
 
@@ -56,10 +57,15 @@ std::optional<std::vector<uint8_t>> UnpackMember(ReaderContext& context, std::st
   }
   std::optional<std::vector<uint8_t>> decoded = TryAllocate(header->unpacked_size);
   if (!decoded) {
-    context.console.Write(messages::kCouldNotAllocate);
+    ReportOutOfMemory(context, name, header->unpacked_size);
     return std::nullopt;
   }
-  PackDecodeInto(data, *header, *decoded);
+  const PackDecodeEnd end = PackDecodeInto(data, *header, *decoded);
+  if (!end.complete()) {
+    // Stored as decoded, as it always was; the user learns what is missing.
+    ReportProblem(context, {Weight::kWarning, FormatText("'%s': ", std::string(name).c_str()) + PackDamage(end),
+                            std::string(name), std::string(name)});
+  }
   return decoded;
 }
 
@@ -88,11 +94,15 @@ void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMe
   const std::string archive_name(EntryNameOf(path));
   std::optional<InputFile> file = OpenInputFile(path);
   if (!file) {
-    ReportProblem(context, FormatText("'%s' cannot be opened", archive_name.c_str()));
+    ReportNotOpened(context, archive_name);
     return;
   }
   std::array<uint8_t, kPaclHeaderSize> header{};
-  file->ReadAt(0, header);
+  const size_t header_read = file->ReadAt(0, header);
+  if (header_read < header.size() && file->size() >= header.size()) {
+    ReportProblem(context, FormatText("'%s' cannot be read: %s", archive_name.c_str(), file->read_error().c_str()));
+    return;
+  }
   ByteReader header_reader(header);
   if (!header_reader.HasBytesAt(0, kPaclMagic)) {
     ReportProblem(context, FormatText("'%s' is not a PACL archive", archive_name.c_str()));
@@ -127,10 +137,18 @@ void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMe
     }
     std::optional<std::vector<uint8_t>> data = TryAllocate(record->size);
     if (!data) {
-      context.console.Write(messages::kCouldNotAllocate);
+      ReportOutOfMemory(context, name, record->size);
       continue;
     }
-    file->ReadAt(record->offset, *data);
+    const size_t read = file->ReadAt(record->offset, *data);
+    if (read != data->size()) {
+      ReportProblem(context,
+                    {Weight::kAltered,
+                     FormatText("'%s' of '%s' is left out: only %zu of its %u bytes could be read (%s)", name.c_str(),
+                                archive_name.c_str(), read, record->size, file->read_error().c_str()),
+                     archive_name, name});
+      continue;
+    }
     data = UnpackMember(context, name, std::move(*data));
     if (data) on_member(name, std::move(*data));
   }

@@ -44,8 +44,11 @@ using PaclMemberHandler = std::function<void(std::string_view upper_name, std::v
 //   - records past the end of the file: the walk stops there;
 //   - a member whose data run past the end of the file: it is left out;
 //   - PACK data claiming more than their stream could give: handed on as read.
-// An archive that cannot be opened, lacks the magic or has no members gives
-// nothing and prints nothing; it is reported as a problem.
+// PACK data whose stream is cut or points before the start of its output are
+// handed on as decoded (the rest zero), with a problem that says how much is
+// missing. An archive that cannot be opened or read, lacks the magic or has
+// no members gives nothing and prints nothing; it is reported as a problem,
+// as is a member that cannot be read or had in memory.
 //
 // With kSkipShared, a member whose bytes overlap those of an earlier member is
 // left out with a warning: otherwise an archive of many records pointing at

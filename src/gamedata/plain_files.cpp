@@ -5,7 +5,6 @@
 #include "base/messages.h"
 #include "gamedata/entry_name.h"
 #include "gamedata/file_scan.h"
-#include "platform/files.h"
 
 namespace keldor {
 
@@ -17,10 +16,10 @@ void ReadPlainFile(ReaderContext& context, std::string_view path) {
 
 void ReadFileSet(ReaderContext& context, std::string_view pattern) {
   const std::string folder(FolderPartOf(pattern));
-  FileScan scan(pattern);
+  FileScan scan(pattern, FoldersOf(context));
   while (std::optional<std::string> name = scan.Next()) ReadPlainFile(context, folder + *name);
   WarnLeftOut(context, scan);
-  scan.WarnIfFailed(context.console);
+  scan.ReportIfFailed(context);
 }
 
 }  // namespace keldor

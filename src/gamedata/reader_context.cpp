@@ -2,33 +2,73 @@
 
 #include "base/messages.h"
 #include "gamedata/entry_name.h"
-#include "platform/files.h"
+#include "platform/file_handles.h"
+#include "platform/game_paths.h"
 
 namespace keldor {
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(ReaderContext& context, std::string_view path) {
+  const std::string_view name = EntryNameOf(path);
   std::optional<InputFile> file = OpenInputFile(path);
   if (!file) {
-    ReportProblem(context, FormatText("'%s' cannot be opened", std::string(EntryNameOf(path)).c_str()));
+    ReportNotOpened(context, name);
     return std::nullopt;
   }
-  std::optional<std::vector<uint8_t>> contents = TryAllocate(file->size());
+  return ReadWholeInput(context, *file, name);
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeInput(ReaderContext& context, InputFile& file, std::string_view name) {
+  std::optional<std::vector<uint8_t>> contents = TryAllocate(file.size());
   if (!contents) {
-    context.console.Write(messages::kCouldNotAllocate);
-    ReportProblem(context, FormatText("'%s' does not fit in memory", std::string(EntryNameOf(path)).c_str()));
+    ReportOutOfMemory(context, name, file.size());
     return std::nullopt;
   }
-  file->ReadAt(0, *contents);
+  const size_t read = file.ReadAt(0, *contents);
+  if (read != contents->size()) {
+    // Zeros in place of the bytes that could not be read would go into the
+    // package as if the game held them.
+    ReportProblem(context, {Weight::kAltered,
+                            FormatText("'%s' is left out: only %zu of its %zu bytes could be read (%s)",
+                                       std::string(name).c_str(), read, contents->size(), file.read_error().c_str()),
+                            std::string(name),
+                            {}});
+    return std::nullopt;
+  }
   return contents;
 }
 
-void ReportProblem(ReaderContext& context, const std::string& text) {
-  if (context.problems != nullptr) context.problems->Report(text);
+void ReportProblem(ReaderContext& context, Problem problem) {
+  if (context.problems != nullptr) context.problems->Report(std::move(problem));
 }
 
-void Warn(ReaderContext& context, const std::string& text) {
-  context.console.Write("  " + text + "\n");
-  ReportProblem(context, text);
+void ReportProblem(ReaderContext& context, const std::string& text, Weight weight) {
+  ReportProblem(context, Problem{weight, text, {}, {}});
+}
+
+void Warn(ReaderContext& context, const std::string& text, Weight weight) { Warn(context, text, text, weight); }
+
+void Warn(ReaderContext& context, const std::string& console_text, const std::string& text, Weight weight) {
+  context.console.Write("  " + console_text + "\n");
+  Problem problem{weight, text, {}, {}};
+  problem.shown = true;
+  ReportProblem(context, std::move(problem));
+}
+
+void ReportOutOfMemory(ReaderContext& context, std::string_view name, uint64_t size) {
+  context.console.Write(messages::kCouldNotAllocate);
+  ReportProblem(context, {Weight::kAltered,
+                          FormatText("'%s' is left out: its %llu bytes do not fit in memory", std::string(name).c_str(),
+                                     static_cast<unsigned long long>(size)),
+                          std::string(name),
+                          {}});
+}
+
+void ReportNotOpened(ReaderContext& context, std::string_view name) {
+  // A file that is not there reads the same on every system; any other cause
+  // (no permission, a folder by that name) in the system's own words.
+  std::string what = FormatText("'%s' cannot be opened: ", std::string(name).c_str());
+  what += LastSystemErrorIsNotFound() ? std::string("not found") : LastSystemError();
+  ReportProblem(context, {Weight::kAltered, what, std::string(name), {}});
 }
 
 }  // namespace keldor

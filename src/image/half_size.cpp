@@ -135,7 +135,7 @@ PictureResult<ReducedImage> ConvertPdt(std::span<const uint8_t> input, ImageMode
       break;
   }
   bytes.resize(kReducedHeaderSize + 2 * block_count + (with_mask ? block_count : 0));
-  return ReducedImage{std::move(bytes)};
+  return ReducedImage{std::move(bytes), image->pixel_end, image->mask_end};
 }
 
 }  // namespace keldor

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/image_mode.h"
+#include "image/pdt_decoder.h"
 #include "image/picture_result.h"
 #include "package/stored_picture.h"
 #include "platform/console.h"
@@ -15,10 +16,14 @@ namespace keldor {
 
 struct ReducedImage {
   std::vector<uint8_t> bytes;  // the whole package entry
+  // How far the picture's streams got: a damaged file leaves part of the
+  // picture black, and the reader says so.
+  PdtStreamEnd pixel_end;
+  PdtStreamEnd mask_end;
 };
 
 // Decodes the PDT file and reduces it in the mode. Grdat mode prints its
 // line on the console before the reduction. The input stays the caller's.
-PictureResult<ReducedImage> ConvertPdt(std::span<const uint8_t> input, ImageMode mode, Console& console);
+[[nodiscard]] PictureResult<ReducedImage> ConvertPdt(std::span<const uint8_t> input, ImageMode mode, Console& console);
 
 }  // namespace keldor

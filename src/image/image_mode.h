@@ -2,8 +2,10 @@
 #pragma once
 
 #include <array>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace keldor {
 
@@ -16,10 +18,24 @@ enum class ImageMode {
 struct PictureModeNames {
   std::string GRDAT;                   // upper-cased when the settings are read
   std::array<std::string, 16> COLKEY;  // as written in the settings
+  // When set, the picture readers add every picture name they meet, so that
+  // a name in the settings that matches none can be told at the end.
+  std::set<std::string>* seen = nullptr;
 };
+
+// A GRDAT or COLKEY that matches no picture met: the key, its name and the
+// picture name it most likely meant (one that differs only in letter case or
+// extension; empty when there is none).
+struct UnmatchedPictureName {
+  std::string key;
+  std::string name;
+  std::string likely;
+};
+[[nodiscard]] std::vector<UnmatchedPictureName> UnmatchedPictureNames(const PictureModeNames& names,
+                                                                      const std::set<std::string>& seen);
 
 // The mode for an upper-cased picture name. Names are compared whole and
 // case-sensitively, so a COLKEY written in lower case never matches.
-ImageMode SelectImageMode(std::string_view name, const PictureModeNames& names);
+[[nodiscard]] ImageMode SelectImageMode(std::string_view name, const PictureModeNames& names);
 
 }  // namespace keldor

@@ -96,8 +96,8 @@ inline void CopyForward(uint8_t* dest, const uint8_t* source, size_t length) {
 // back-reference reaching before the start of the output. The output is
 // zero-filled beforehand, so whatever the stream does not write stays zero.
 template <typename Items>
-void DecodeFlagStream(std::span<const uint8_t> input, size_t start, int64_t budget, std::span<uint8_t> output,
-                      const Items& items) {
+PdtStreamEnd DecodeFlagStream(std::span<const uint8_t> input, size_t start, int64_t budget, std::span<uint8_t> output,
+                              const Items& items) {
   constexpr size_t kUnit = Items::kUnit;
   const uint8_t* in = input.data();
   const size_t in_size = input.size();
@@ -109,29 +109,33 @@ void DecodeFlagStream(std::span<const uint8_t> input, size_t start, int64_t budg
 
   size_t read = start;
   size_t write = 0;
+  auto ended = [&write, out_size](uint64_t before_start = 0) {
+    return PdtStreamEnd{(out_size - write) / kUnit, before_start};
+  };
   unsigned flags = 0;
   int flag_bits_left = 0;
   while (write < out_size && budget > 0) {
     if (flag_bits_left == 0) {
-      if (read >= in_size) return;
+      if (read >= in_size) return ended();
       flags = in[read++];
       --budget;
       flag_bits_left = 8;
     }
     // From here on read <= in_size, so the differences below do not wrap.
     if (flags & 0x80u) {
-      if (in_size - read < Items::kLiteralBytes) return;
+      if (in_size - read < Items::kLiteralBytes) return ended();
       items.WriteLiteral(in + read, out + write);
       read += Items::kLiteralBytes;
       budget -= static_cast<int64_t>(Items::kLiteralBytes);
       write += kUnit;
     } else {
-      if (in_size - read < Items::kReferenceBytes) return;
+      if (in_size - read < Items::kReferenceBytes) return ended();
       const BackReference reference = items.Reference(in + read);
       read += Items::kReferenceBytes;
       budget -= static_cast<int64_t>(Items::kReferenceBytes);
       const uint64_t back = reference.distance * kUnit;
-      if (back == 0 || back > write) return;
+      if (back == 0 || back > write)
+        return ended(back == 0 ? 0 : (back - write) / kUnit + ((back - write) % kUnit != 0));
       const size_t length = std::min(reference.count * kUnit, out_size - write);
       uint8_t* dest = out + write;
       const uint8_t* source = dest - back;
@@ -141,6 +145,7 @@ void DecodeFlagStream(std::span<const uint8_t> input, size_t start, int64_t budg
     flags <<= 1;
     --flag_bits_left;
   }
+  return ended();
 }
 
 int64_t StreamBudget(size_t stream_end, size_t stream_start) {
@@ -161,6 +166,14 @@ uint64_t MostUnitsFrom(int64_t budget) {
 }
 
 }  // namespace
+
+std::optional<size_t> PdtHeaderCut(std::span<const uint8_t> input) {
+  const ByteReader reader(input);
+  if (!reader.HasBytesAt(0, kPdtMagic)) return std::nullopt;
+  const size_t needed = reader.HasBytesAt(0, kPdt24BitMagic) ? kPdtPixelStreamOffset : kPdtIndexStreamOffset;
+  if (input.size() >= needed) return std::nullopt;
+  return needed;
+}
 
 std::optional<PdtLayout> ReadPdtLayout(std::span<const uint8_t> input) {
   const ByteReader reader(input);
@@ -209,8 +222,8 @@ PictureResult<PdtImage> DecodePdt(std::span<const uint8_t> input) {
     auto mask = TryAllocate(pixel_count);
     if (!mask) return PictureError::kOutOfMemory;
     image.mask = std::move(*mask);
-    DecodeFlagStream(input, image.mask_offset, StreamBudget(input.size(), image.mask_offset), image.mask,
-                     MaskStreamItems{});
+    image.mask_end = DecodeFlagStream(input, image.mask_offset, StreamBudget(input.size(), image.mask_offset),
+                                      image.mask, MaskStreamItems{});
   }
 
   if (palette_form) {
@@ -218,9 +231,9 @@ PictureResult<PdtImage> DecodePdt(std::span<const uint8_t> input) {
     for (size_t i = 0; i < kPdtDistanceCount; ++i) {
       items.distances[i] = *reader.U32At(kPdtDistanceTableOffset + 4 * i);
     }
-    DecodeFlagStream(input, stream_start, budget, image.pixels, items);
+    image.pixel_end = DecodeFlagStream(input, stream_start, budget, image.pixels, items);
   } else {
-    DecodeFlagStream(input, stream_start, budget, image.pixels, PixelStreamItems{});
+    image.pixel_end = DecodeFlagStream(input, stream_start, budget, image.pixels, PixelStreamItems{});
   }
   return image;
 }

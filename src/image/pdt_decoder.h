@@ -51,6 +51,15 @@ inline constexpr size_t kPdtMaxPixelBytes = size_t{256} << 20;
 
 inline constexpr size_t kPixelSize = 3;  // blue, green, red
 
+// How far one stream filled its part of the picture. A sound stream fills it
+// whole; a cut one, or one that meets a damaged reference, leaves the rest zero.
+struct PdtStreamEnd {
+  size_t missing = 0;  // pixels (or mask bytes) left unwritten
+  // Non-zero when the stream ended at a back-reference reaching before the
+  // start of the picture: by how many pixels (or mask bytes).
+  uint64_t before_start = 0;
+};
+
 struct PdtImage {
   std::array<uint8_t, kPdtHeaderSize> header{};  // the file's first 32 bytes
   uint32_t width = 0;
@@ -58,6 +67,8 @@ struct PdtImage {
   uint32_t mask_offset = 0;     // non-zero: the picture has a mask
   std::vector<uint8_t> pixels;  // width * height pixels of 3 bytes, rows in file order
   std::vector<uint8_t> mask;    // width * height bytes when mask_offset != 0, else empty
+  PdtStreamEnd pixel_end;
+  PdtStreamEnd mask_end;
 
   bool has_mask() const { return mask_offset != 0; }
 };
@@ -77,11 +88,17 @@ struct PdtLayout {
 // exactly these inputs and no others (short of memory), so callers that only
 // need to know whether data are a picture need not decode it; the input may
 // be the file's first kPdtIndexStreamOffset bytes.
-std::optional<PdtLayout> ReadPdtLayout(std::span<const uint8_t> input);
+[[nodiscard]] std::optional<PdtLayout> ReadPdtLayout(std::span<const uint8_t> input);
+
+// For data with the magic "PDT1" that end inside the header (or, in the
+// palette form, inside palette and distance table): the bytes the header
+// needs. None for anything else. Such data are no picture to DecodePdt; this
+// only says why.
+[[nodiscard]] std::optional<size_t> PdtHeaderCut(std::span<const uint8_t> input);
 
 // Decodes a whole PDT file. Pixels and mask bytes that a stream leaves
 // unwritten (it ran out of budget or input, or met a damaged reference) are
 // zero; such a picture is still a picture.
-PictureResult<PdtImage> DecodePdt(std::span<const uint8_t> input);
+[[nodiscard]] PictureResult<PdtImage> DecodePdt(std::span<const uint8_t> input);
 
 }  // namespace keldor

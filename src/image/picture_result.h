@@ -3,9 +3,7 @@
 // failed allocation like any other.
 #pragma once
 
-#include <cassert>
-#include <utility>
-#include <variant>
+#include "base/result.h"
 
 namespace keldor {
 
@@ -16,23 +14,6 @@ enum class PictureError {
 };
 
 template <typename Picture>
-class PictureResult {
- public:
-  PictureResult(Picture picture) : value_(std::move(picture)) {}
-  PictureResult(PictureError error) : value_(error) {}
-
-  explicit operator bool() const { return std::holds_alternative<Picture>(value_); }
-  PictureError error() const {
-    assert(!*this);
-    return std::get<PictureError>(value_);
-  }
-  Picture& operator*() { return std::get<Picture>(value_); }
-  const Picture& operator*() const { return std::get<Picture>(value_); }
-  Picture* operator->() { return &std::get<Picture>(value_); }
-  const Picture* operator->() const { return &std::get<Picture>(value_); }
-
- private:
-  std::variant<Picture, PictureError> value_;
-};
+using PictureResult = Result<Picture, PictureError>;
 
 }  // namespace keldor

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "base/ascii_case.h"
-#include "platform/console.h"
+#include "base/text_format.h"
 
 namespace keldor {
 

@@ -5,6 +5,7 @@
 #include "base/ascii_case.h"
 #include "base/file_names.h"
 #include "base/shift_jis.h"
+#include "base/text_format.h"
 
 namespace keldor {
 
@@ -47,6 +48,16 @@ std::string ShortAsciiName(std::string_view text) {
   return out;
 }
 
+// The reason, with a word on what was cut when the name is not the source
+// in upper case: a user looking for the package must know why it differs.
+std::string Shortened(std::string reason, std::string_view source, std::string_view stem) {
+  if (UpperAsciiCopy(source) == stem) return reason;
+  return reason + FormatText(
+                      ", shortened to %zu of its characters: a package file name holds at most %zu letters, "
+                      "digits, '_' or '-' before .PAK",
+                      stem.size(), kMaxFileStem);
+}
+
 }  // namespace
 
 std::optional<std::string> GameIniValue(std::string_view ini_text, std::string_view key) {
@@ -87,11 +98,13 @@ ChosenName ChoosePackageFileName(const std::optional<std::string>& regname, std:
     std::vector<std::string_view> parts = SplitPathComponents(*regname);
     if (!parts.empty()) {
       std::string stem = ShortAsciiName(parts.back());
-      if (!stem.empty()) return {stem + ".PAK", "from the last part of #REGNAME " + *regname};
+      if (!stem.empty()) {
+        return {stem + ".PAK", Shortened("from the last part of #REGNAME " + *regname, parts.back(), stem)};
+      }
     }
   }
   std::string stem = ShortAsciiName(folder_name);
-  if (!stem.empty()) return {stem + ".PAK", "from the game folder's name"};
+  if (!stem.empty()) return {stem + ".PAK", Shortened("from the game folder's name", folder_name, stem)};
   return {"GAME.PAK", "a stand-in: neither #REGNAME nor the folder's name has ASCII letters or digits"};
 }
 

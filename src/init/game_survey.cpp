@@ -2,27 +2,26 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "base/ascii_case.h"
 #include "base/byte_reader.h"
 #include "gamedata/cgm_data.h"
 #include "gamedata/file_scan.h"
 #include "gamedata/pacl_archive.h"
+#include "gamedata/pacl_index.h"
 #include "image/pdt_decoder.h"
 #include "package/package_builder.h"
-#include "platform/files.h"
+#include "package/package_format.h"
+#include "platform/file_handles.h"
 #include "platform/folder_listing.h"
+#include "platform/game_paths.h"
 
 namespace keldor {
 
 namespace {
-
-// The archive walk reports damage as it converts; a survey only counts members.
-class SilentConsole final : public Console {
- public:
-  void Write(std::string_view) override {}
-};
 
 constexpr std::array<std::string_view, 23> kWindowsExtensions = {
     "EXE", "DLL", "OCX", "CPL", "SCR", "SYS", "DRV", "COM", "PIF", "BAT", "CMD",  "MSI",
@@ -32,7 +31,7 @@ constexpr std::array<std::string_view, 2> kWindowsShellFiles = {"DESKTOP.INI", "
 
 // Enough of a file for every test below: the palette form of a PDT picture
 // needs its first 1120 bytes, the others fewer.
-constexpr size_t kHeadSize = std::max(kPdtIndexStreamOffset, kCgmCheckSize);
+constexpr size_t kHeadSize = std::max({kPdtIndexStreamOffset, kCgmCheckSize, kPackageMagic.size()});
 
 std::string Upper(std::string_view text) {
   std::string upper(text);
@@ -41,72 +40,148 @@ std::string Upper(std::string_view text) {
 }
 
 // The archive's member names and whether every member is a picture; no
-// members when the file is no PACL archive or holds none.
+// members when the file is no PACL archive or holds none. The index and the
+// start of each member tell it: a picture's header is all the test needs.
 struct ArchiveLook {
   std::vector<std::string> members;
   bool all_pictures = true;
 };
 
 ArchiveLook LookIntoArchive(const std::string& path) {
-  SilentConsole console;
-  PackageBuilder unused(console, 0);  // the walk hands members on, it stores nothing
-  ReaderContext context{console, unused};
   ArchiveLook look;
-  WalkPaclArchive(context, path, [&look](std::string_view name, std::vector<uint8_t> data) {
-    look.members.emplace_back(name);
-    if (!ReadPdtLayout(data)) look.all_pictures = false;
-  });
+  for (PaclMemberHead& member : ReadPaclMemberHeads(path, kHeadSize)) {
+    if (!ReadPdtLayout(member.head)) look.all_pictures = false;
+    look.members.push_back(std::move(member.name));
+  }
   return look;
 }
 
-void Recognise(const std::string& path, SurveyedFile& file) {
+// Reads the file's start and tells its role; false (with the system's
+// reason) when the file cannot be read, or when it is KELDOR's own output.
+bool Recognise(const std::string& path, SurveyedFile& file, std::string& left_out_reason) {
+  std::optional<InputFile> input = OpenInputFile(path);
+  if (input) file.size = input->size();  // an engine program's size tells its revision
   if (IsWindowsOnlyFile(file.name)) {
     file.role = FileRole::kWindowsFile;
-    return;
+    return true;
   }
-  std::optional<InputFile> input = OpenInputFile(path);
-  if (!input) return;  // unreadable: the conversion passes it over as plain data would be
+  if (!input) {
+    left_out_reason = "cannot be read (" + LastSystemError() + ")";
+    return false;
+  }
   std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(input->size(), kHeadSize)));
   head.resize(input->ReadAt(0, head));
+  if (std::optional<std::string_view> own = OwnOutputKind(file.name, head)) {
+    left_out_reason = std::string(*own) + " written by KELDOR, no file of the game";
+    return false;
+  }
   if (ByteReader(head).HasBytesAt(0, kPaclMagic)) {
     ArchiveLook look = LookIntoArchive(path);
     if (!look.members.empty()) {
       file.role = look.all_pictures ? FileRole::kPdtArchive : FileRole::kPaclArchive;
       file.members = std::move(look.members);
     }
-    return;
+    return true;
   }
   if (IsStorableCgmData(head, input->size())) {
     file.role = FileRole::kCgmData;
   } else if (ReadPdtLayout(head)) {
     file.role = FileRole::kPdtPicture;
   }
+  return true;
 }
 
-void SurveyFolder(const std::string& game_folder, const std::string& relative, size_t depth, GameSurvey& survey) {
-  SurveyedFolder folder{relative, {}};
-  FileScan scan(game_folder + relative + "*");
-  while (std::optional<std::string> name = scan.Next()) {
-    folder.files.push_back(SurveyedFile{std::move(*name), 0, FileRole::kData, {}});
+class FolderWalk {
+ public:
+  FolderWalk(const std::string& game_folder, GameSurvey& survey) : game_folder_(game_folder), survey_(survey) {
+    // The folders above the game folder hold it too: a link to one of them
+    // (a Wine prefix's link to "/") would lead back into the game folder and
+    // through the whole disk on the way.
+    std::error_code error;
+    std::filesystem::path above = std::filesystem::weakly_canonical(std::filesystem::path(game_folder), error);
+    if (error) return;
+    if (!above.has_filename()) above = above.parent_path();  // the trailing separator's empty name
+    while (above.has_relative_path()) {
+      above = above.parent_path();
+      if (std::optional<std::string> identity = FolderIdentity(above.string())) on_path_.push_back(*identity);
+    }
   }
-  for (SurveyedFile& file : folder.files) {
-    const std::string path = game_folder + relative + file.name;
-    if (std::optional<InputFile> input = OpenInputFile(path)) file.size = input->size();
-    Recognise(path, file);
+
+  void Survey(const std::string& relative) {
+    const std::optional<std::string> identity = FolderIdentity(game_folder_ + relative);
+    if (identity) on_path_.push_back(*identity);
+    SurveyFiles(relative);
+    SubfolderListing subfolders = ListSubfolders(game_folder_ + relative);
+    if (subfolders.error) {
+      LeaveOut(relative.empty() ? ".\\" : relative, "cannot be read (" + *subfolders.error + ")");
+    }
+    for (const UnreadableEntry& entry : subfolders.unreadable) {
+      LeaveOut(relative + entry.name, "cannot be read (" + entry.reason + ")");
+    }
+    if (on_path_.size() <= kMaxSurveyDepth) {
+      for (const std::string& sub : subfolders.names) Enter(relative + sub + "\\");
+    }
+    if (identity) on_path_.pop_back();
   }
-  survey.folders.push_back(std::move(folder));
-  if (depth >= kMaxSurveyDepth) return;
-  for (const std::string& sub : ListSubfolders(game_folder + relative)) {
-    SurveyFolder(game_folder, relative + sub + "\\", depth + 1, survey);
+
+ private:
+  void Enter(const std::string& relative) {
+    // A link back to a folder on the way down would be walked again and
+    // again; each such link is named once and not entered.
+    const std::optional<std::string> identity = FolderIdentity(game_folder_ + relative);
+    if (!identity) {
+      LeaveOut(relative, "cannot be read (" + LastSystemError() + ")");
+      return;
+    }
+    const auto found = std::find(on_path_.begin(), on_path_.end(), *identity);
+    if (found != on_path_.end()) {
+      LeaveOut(relative, "leads back to a folder it lies in, so it is not entered");
+      return;
+    }
+    Survey(relative);
   }
-}
+
+  void SurveyFiles(const std::string& relative) {
+    SurveyedFolder folder{relative, {}};
+    FileScan scan(game_folder_ + relative + "*");
+    while (std::optional<std::string> name = scan.Next()) {
+      SurveyedFile file{std::move(*name), 0, FileRole::kData, {}};
+      std::string reason;
+      if (!Recognise(game_folder_ + relative + file.name, file, reason)) {
+        file.role = FileRole::kLeftOut;
+        LeaveOut(relative + file.name, reason);
+      }
+      folder.files.push_back(std::move(file));
+    }
+    survey_.folders.push_back(std::move(folder));
+  }
+
+  void LeaveOut(const std::string& path, const std::string& reason) {
+    survey_.left_out.push_back(path + ": " + reason);
+  }
+
+  const std::string& game_folder_;
+  GameSurvey& survey_;
+  // The identities of the folders above the game folder, and of those from
+  // the game folder down to the one walked now.
+  std::vector<std::string> on_path_;
+};
 
 }  // namespace
 
 GameSurvey SurveyGameFolder(const std::string& game_folder) {
   GameSurvey survey;
-  SurveyFolder(game_folder, "", 0, survey);
+  FolderWalk(game_folder, survey).Survey("");
   return survey;
+}
+
+std::optional<std::string_view> OwnOutputKind(std::string_view name, std::span<const uint8_t> head) {
+  const std::string upper = Upper(name);
+  if (upper.ends_with(".KCF")) return "a settings file";
+  if (upper == Upper(kTempStoreName)) return "the temporary store of a conversion";
+  if (upper.ends_with(Upper(kPartialPackageSuffix))) return "a package not finished";
+  if (ByteReader(head).HasBytesAt(0, kPackageMagic)) return "a package";
+  return std::nullopt;
 }
 
 bool IsWindowsOnlyFile(std::string_view name) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,7 @@ enum class FileRole {
   kPaclArchive,  // a PACL archive with members that are not all pictures (PACL)
   kPdtArchive,   // a PACL archive whose members are all PDT pictures (PDTF)
   kCgmData,      // CG-mode data (CGMF)
+  kLeftOut,      // unreadable, or KELDOR's own output: no item takes it, and no pattern may
 };
 
 struct SurveyedFile {
@@ -32,14 +35,23 @@ struct SurveyedFolder {
 
 struct GameSurvey {
   std::vector<SurveyedFolder> folders;  // the game folder first, then its sub-folders depth first
+  // Files and folders the survey passed over, each with its reason: KELDOR's
+  // own outputs, what the system could not read, links back up the path.
+  std::vector<std::string> left_out;
 };
 
-// Folders deeper than this are not entered (a link that loops back would
-// otherwise never end the walk).
+// Folders deeper than this are not entered, even when each is a folder of its own.
 inline constexpr size_t kMaxSurveyDepth = 32;
 
 // `game_folder` ends with a separator.
 GameSurvey SurveyGameFolder(const std::string& game_folder);
+
+// What a file of the game folder is when KELDOR itself wrote it there (a
+// settings file, a package, the temporary store, a package not finished),
+// given its name and its first bytes; none for a file of the game. A game
+// folder that was converted before holds these, and taking them in would put
+// the last package into the next.
+std::optional<std::string_view> OwnOutputKind(std::string_view name, std::span<const uint8_t> head);
 
 // Files Windows shows the user that the game engine never reads: programs,
 // libraries, icons, shortcuts, help and documents, and the shell's own files.

@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "base/exit_codes.h"
-#include "platform/files.h"
-#include "platform/folder_listing.h"
+#include "base/shift_jis.h"
 #include "init/engine_revisions.h"
 #include "init/game_identity.h"
 #include "init/game_survey.h"
 #include "init/settings_plan.h"
-#include "init/settings_writer.h"
+#include "platform/chosen_paths.h"
+#include "platform/file_handles.h"
+#include "platform/folder_listing.h"
+#include "platform/game_paths.h"
+#include "settings/settings_writer.h"
 
 namespace keldor {
 
@@ -20,12 +23,11 @@ namespace {
 
 constexpr char kGameExeIni[] = "GAMEEXE.INI";
 
-// The last component of an absolute folder path that ends with a separator.
+// The last component of an absolute folder path that ends with a separator,
+// split by whole characters: the second byte of ソ or 表 is no separator.
 std::string FolderName(const std::string& folder) {
-  std::string_view path(folder);
-  while (!path.empty() && IsPathSeparator(path.back())) path.remove_suffix(1);
-  const size_t cut = path.find_last_of("\\/");
-  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+  const std::vector<std::string_view> parts = SplitPathComponents(folder);
+  return parts.empty() ? std::string() : std::string(parts.back());
 }
 
 std::string Today() {
@@ -50,6 +52,33 @@ std::vector<TopLevelFile> TopLevelFiles(const GameSurvey& survey) {
   return files;
 }
 
+// What init chose, with its reasons: the console report and the settings
+// file are both made from it.
+struct SettingsDraft {
+  std::string game_folder;  // CP932 form, for the header comment
+  std::string date;         // YYYY-MM-DD
+  ChosenName title;
+  ChosenName file_name;
+  RevisionChoice revision;
+  const SettingsPlan* plan = nullptr;
+};
+
+SettingsFileDraft FileDraftOf(const SettingsDraft& draft) {
+  SettingsFileDraft file;
+  file.game_folder = draft.game_folder;
+  file.date = draft.date;
+  file.title = {draft.title.value, draft.title.reason};
+  file.file_name = {draft.file_name.value, draft.file_name.reason};
+  file.runvers = draft.revision.runvers;
+  file.runvers_comment = "Engine revision " + RevisionText(draft.revision.runvers) + ": " + draft.revision.reason;
+  for (const PlannedItem& item : draft.plan->items) file.items.push_back({item.kind, item.file, item.what});
+  file.windows_files = draft.plan->windows_files;
+  file.left_out = draft.plan->left_out;
+  file.shared_names = draft.plan->warnings;
+  file.problems = draft.plan->problems;
+  return file;
+}
+
 void Report(Console& out, const SettingsDraft& draft) {
   const SettingsPlan& plan = *draft.plan;
   out.Write("Game folder: " + draft.game_folder + "\n");
@@ -69,6 +98,7 @@ void Report(Console& out, const SettingsDraft& draft) {
   }
   for (const std::string& line : plan.left_out) out.Write("  Warning: left out " + line + "\n");
   for (const std::string& line : plan.warnings) out.Write("  Warning: " + line + "\n");
+  for (const std::string& line : plan.problems) out.Write("  Warning: " + line + "\n");
 }
 
 }  // namespace
@@ -95,7 +125,7 @@ int RunInitCommand(const InitRequest& request, Console& out) {
   }
 
   const GameSurvey survey = SurveyGameFolder(*game_folder);
-  const SettingsPlan plan = PlanSettingsItems(survey);
+  const SettingsPlan plan = PlanSettingsItems(survey, *game_folder);
   const std::string cp932_folder_name = Cp932FormOf(folder_name);
   SettingsDraft draft;
   draft.game_folder = Cp932FormOf(*game_folder);
@@ -105,13 +135,15 @@ int RunInitCommand(const InitRequest& request, Console& out) {
   draft.file_name = ChoosePackageFileName(regname, cp932_folder_name);
   draft.revision = ChooseEngineRevision(regname, TopLevelFiles(survey));
   draft.plan = &plan;
-  const std::string text = WriteSettingsText(draft);
+  const std::string text = WriteSettingsText(FileDraftOf(draft));
 
   Report(out, draft);
   std::optional<OutputFile> file = OpenOutputFile(output);
   if (!file || !file->Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size())) ||
       !file->Close()) {
-    WriteError("keldor init: cannot write '" + output + "'\n");
+    // The system's reason, taken before anything else can change it.
+    const std::string reason = LastSystemError();
+    WriteError("keldor init: cannot write '" + output + "': " + reason + "\n");
     return kExitFailure;
   }
   out.Write("Wrote " + Cp932FormOf(AbsoluteFilePath(output).value_or(output)) + "\n");

@@ -5,10 +5,12 @@
 #include <optional>
 
 #include "base/ascii_case.h"
+#include "base/shift_jis.h"
+#include "base/text_format.h"
+#include "base/wildcard.h"
 #include "gamedata/entry_name.h"
+#include "init/item_dry_run.h"
 #include "package/package_format.h"
-#include "platform/console.h"
-#include "platform/directory_scan.h"
 #include "settings/settings.h"
 
 namespace keldor {
@@ -57,6 +59,8 @@ class FolderPlanner {
         case FileRole::kWindowsFile:
           plan_.windows_files.push_back(Path(file));
           break;
+        case FileRole::kLeftOut:
+          break;  // the survey has said why
         case FileRole::kPdtArchive:
           AddArchive(i, "PDTF", "PACL archive of PDT pictures", "every member is a PDT picture");
           break;
@@ -83,11 +87,11 @@ class FolderPlanner {
 
   void AddPdtFolder() {
     // An empty path would read as a missing FILE_nn; ".\" names the game folder itself.
-    PlannedItem item{"PDTD", folder_.path.empty() ? std::string(".\\") : folder_.path, "", "", folder_.files.size(), {},
-                     {}};
+    PlannedItem item{"PDTD", folder_.path.empty() ? std::string(".\\") : folder_.path, "", "", folder_.files.size()};
+    size_t pictures = 0;
     for (size_t i = 0; i < folder_.files.size(); ++i) {
       const SurveyedFile& file = folder_.files[i];
-      if (!TakenByPdtFolder(file)) continue;
+      if (!TakenByPdtFolder(file) || file.role == FileRole::kLeftOut) continue;
       if (file.role != FileRole::kPdtPicture) {
         // The folder's reader would try it as a picture and skip it; a second
         // item for it would take the file twice.
@@ -95,29 +99,22 @@ class FolderPlanner {
         continue;
       }
       item.first_file = std::min(item.first_file, i);
-      item.sources.push_back(Path(file));
-      item.entry_names.push_back(file.name);
+      ++pictures;
     }
-    item.what = "PDT pictures, " + Plural(item.sources.size(), "file", "files");
-    item.why = Plural(item.sources.size(), "file", "files") + " named *.PDT with a PDT picture's header";
+    item.what = "PDT pictures, " + Plural(pictures, "file", "files");
+    item.why = Plural(pictures, "file", "files") + " named *.PDT with a PDT picture's header";
     items_.push_back(std::move(item));
   }
 
   void AddSingle(size_t index, const char* kind, const std::string& what, const std::string& why) {
     const SurveyedFile& file = folder_.files[index];
-    items_.push_back(
-        PlannedItem{kind, Path(file), what, why, index, {Path(file)}, {std::string(EntryNameOf(Path(file)))}});
+    items_.push_back(PlannedItem{kind, Path(file), what, why, index});
   }
 
   void AddArchive(size_t index, const char* kind, const std::string& what, const std::string& why) {
     const SurveyedFile& file = folder_.files[index];
-    PlannedItem item{kind, Path(file), what + ", " + Plural(file.members.size(), "member", "members"), why, index,
-                     {},   {}};
-    for (const std::string& member : file.members) {
-      item.sources.push_back(Path(file) + " member " + member);
-      item.entry_names.push_back(member);
-    }
-    items_.push_back(std::move(item));
+    items_.push_back(
+        PlannedItem{kind, Path(file), what + ", " + Plural(file.members.size(), "member", "members"), why, index});
   }
 
   // Whether the pattern matches, of this folder's files, exactly the data files given.
@@ -132,11 +129,7 @@ class FolderPlanner {
   }
 
   void AddPattern(const std::string& pattern, const std::vector<size_t>& files, const std::string& why) {
-    PlannedItem item{"NORD", folder_.path + pattern, "", why, files.front(), {}, {}};
-    for (size_t i : files) {
-      item.sources.push_back(Path(folder_.files[i]));
-      item.entry_names.emplace_back(EntryNameOf(Path(folder_.files[i])));
-    }
+    PlannedItem item{"NORD", folder_.path + pattern, "", why, files.front()};
     item.what = "plain data, " + Plural(files.size(), "file", "files");
     items_.push_back(std::move(item));
   }
@@ -211,10 +204,34 @@ std::vector<bool> ItemsToKeep(const std::vector<PlannedItem>& candidates) {
   return keep;
 }
 
+// Runs every candidate through the conversion's readers and takes what they
+// give: the entry names (with where each came from, for the warnings) and
+// the problems met. Two entries of one name are said by the warnings, with
+// their sources, so the tally's shorter line for them is left out here.
+void DryRun(const std::string& game_folder, std::vector<PlannedItem>& candidates) {
+  std::vector<ConversionItem> items;
+  for (const PlannedItem& item : candidates) items.push_back({item.kind, item.file});
+  std::vector<ItemYield> yields = DryRunItems(game_folder, items);
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    PlannedItem& item = candidates[i];
+    const bool archive = item.kind == "PACL" || item.kind == "PDTF";
+    const size_t cut = LastSeparator(item.file);
+    const std::string folder = item.file == ".\\" || cut == std::string::npos ? "" : item.file.substr(0, cut + 1);
+    for (std::string& name : yields[i].names) {
+      item.sources.push_back(archive ? item.file + " member " + name : folder + name);
+      item.entry_names.push_back(std::move(name));
+    }
+    for (std::string& problem : yields[i].problems) {
+      if (!problem.starts_with("two entries are named")) item.problems.push_back(std::move(problem));
+    }
+  }
+}
+
 }  // namespace
 
-SettingsPlan PlanSettingsItems(const GameSurvey& survey) {
+SettingsPlan PlanSettingsItems(const GameSurvey& survey, const std::string& game_folder) {
   SettingsPlan plan;
+  plan.left_out = survey.left_out;
   std::vector<PlannedItem> candidates;
   for (const SurveyedFolder& folder : survey.folders) {
     for (PlannedItem& item : FolderPlanner(folder, plan).Plan()) candidates.push_back(std::move(item));
@@ -226,6 +243,7 @@ SettingsPlan PlanSettingsItems(const GameSurvey& survey) {
     plan.left_out.push_back(item.file + ": the path is longer than " + std::to_string(kMaxItemPath) + " bytes");
     return true;
   });
+  DryRun(game_folder, candidates);
   const std::vector<bool> keep = ItemsToKeep(candidates);
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (keep[i]) {
@@ -237,6 +255,13 @@ SettingsPlan PlanSettingsItems(const GameSurvey& survey) {
     }
   }
   WarnAboutSharedNames(plan);
+  for (size_t i = 0; i < plan.items.size(); ++i) {
+    const PlannedItem& item = plan.items[i];
+    for (const std::string& problem : item.problems) {
+      plan.problems.push_back(
+          FormatText("item %02zu %s %s: %s", i, item.kind.c_str(), item.file.c_str(), problem.c_str()));
+    }
+  }
   return plan;
 }
 

@@ -10,13 +10,15 @@
 namespace keldor {
 
 struct PlannedItem {
-  std::string kind;                      // TYPE_nn
-  std::string file;                      // FILE_nn, relative to the game folder, "\" separated (CP932)
-  std::string what;                      // what the item is, for the comment above it: "PDT pictures, 5 files"
-  std::string why;                       // how it was recognised, for the user
-  size_t first_file = 0;                 // listing position of its first file, for the order of a folder's items
-  std::vector<std::string> sources;      // each stored entry's source, for the warnings
-  std::vector<std::string> entry_names;  // the names the reader hands the package, in the same order
+  std::string kind;       // TYPE_nn
+  std::string file;       // FILE_nn, relative to the game folder, "\" separated (CP932)
+  std::string what;       // what the item is, for the comment above it: "PDT pictures, 5 files"
+  std::string why;        // how it was recognised, for the user
+  size_t first_file = 0;  // listing position of its first file, for the order of a folder's items
+  // Filled by a dry run of the item through the conversion's readers:
+  std::vector<std::string> sources = {};      // each entry's source, for the warnings
+  std::vector<std::string> entry_names = {};  // the names the reader hands the package, in the same order
+  std::vector<std::string> problems = {};     // what the readers met
 };
 
 struct SettingsPlan {
@@ -24,8 +26,12 @@ struct SettingsPlan {
   std::vector<std::string> windows_files;  // left out: no use on the handheld
   std::vector<std::string> left_out;       // left out for another reason: one line each, with the reason
   std::vector<std::string> warnings;       // entries that would share a package name
+  std::vector<std::string> problems;       // what the dry run of the items met: "item 03 NORD X\*: ..."
 };
 
-SettingsPlan PlanSettingsItems(const GameSurvey& survey);
+// The items for the surveyed folder (`game_folder`, ending with a separator),
+// each checked by a dry run through the conversion's own readers: the names
+// and the problems come from there, not from a guess of what a reader does.
+SettingsPlan PlanSettingsItems(const GameSurvey& survey, const std::string& game_folder);
 
 }  // namespace keldor

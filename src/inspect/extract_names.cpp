@@ -5,7 +5,7 @@
 #include "base/ascii_case.h"
 #include "base/file_names.h"
 #include "base/shift_jis.h"
-#include "platform/console.h"
+#include "base/text_format.h"
 
 namespace keldor {
 

@@ -4,25 +4,22 @@
 #include <optional>
 #include <vector>
 
+#include "base/problem.h"
 #include "inspect/extract_names.h"
 #include "inspect/png_export.h"
 #include "inspect/reduced_picture.h"
 #include "package/package_reader.h"
 #include "package/package_verifier.h"
-#include "platform/files.h"
+#include "platform/chosen_paths.h"
+#include "platform/file_handles.h"
+#include "platform/folders.h"
+#include "platform/game_paths.h"
 
 namespace keldor {
 
 namespace {
 
 unsigned long long Ull(uint64_t value) { return static_cast<unsigned long long>(value); }
-
-// 1234567 as "1,234,567".
-std::string GroupDigits(uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
 
 // A size for people: "532 bytes", "75.0 KiB", "1.2 MiB".
 std::string ReadableSize(uint64_t bytes) {
@@ -44,22 +41,20 @@ std::string Ratio(uint64_t packed, uint64_t unpacked) {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-// The package by the path as typed; none (with the message written) when
-// it cannot be used. Sets the status to return.
-std::optional<PackageFile> OpenForCommand(const std::string& package_path, CommandOutput output, int& status) {
+// The package by the path as typed, or (with the message written) the exit
+// status to return: a path that names no file is a usage error, a file that
+// is no package a failure.
+Result<PackageFile, int> OpenForCommand(const std::string& package_path, CommandOutput output) {
   auto path = AbsoluteFilePath(package_path);
   if (!path) {
     output.err.Write("keldor: package " + Quoted(package_path) + " does not exist or is not a file\n");
-    status = kExitUsage;
-    return std::nullopt;
+    return kExitUsage;
   }
   Result<PackageFile> opened = PackageFile::Open(*path);
   if (!opened) {
     output.err.Write("keldor: " + Quoted(package_path) + " is no readable package: " + opened.error() + "\n");
-    status = kExitFailure;
-    return std::nullopt;
+    return kExitFailure;
   }
-  status = kExitOk;
   return std::move(*opened);
 }
 
@@ -126,9 +121,8 @@ bool LayoutAccepted(const PackageIndex& index, bool force, const std::string& pa
 }  // namespace
 
 int ListPackageCommand(const std::string& package_path, CommandOutput output, bool force) {
-  int status = kExitOk;
-  auto package = OpenForCommand(package_path, output, status);
-  if (!package) return status;
+  auto package = OpenForCommand(package_path, output);
+  if (!package) return package.error();
   if (!LayoutAccepted(package->index(), force, package_path, output)) return kExitFailure;
   const PackageIndex& index = package->index();
   WriteHeader(index, package_path, output.out);
@@ -195,46 +189,80 @@ int VerifyPackageCommand(const std::string& package_path, CommandOutput output, 
 namespace {
 
 // Writes one file, replacing whatever stands under the name (a link there
-// is removed, not followed). A file cut short is not left behind.
-bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
+// is removed, not followed). A file cut short is not left behind. The
+// failure carries the system's reason.
+Result<Done> WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
   RemoveFile(path);
   auto file = OpenOutputFile(path);
-  if (!file) return false;
-  bool written = file->Write(bytes);
-  if (file->Close() && written) return true;
+  if (!file) return Failure{LastSystemError()};
+  const bool written = file->Write(bytes);
+  const std::string write_error = written ? std::string() : LastSystemError();
+  const bool closed = file->Close();
+  if (closed && written) return Done{};
+  const std::string reason = written ? LastSystemError() : write_error;
   RemoveFile(path);
-  return false;
+  return Failure{reason};
 }
 
-enum class WriteOutcome { kWritten, kExists, kNoRoom, kFailed };
+// Writes one extracted file; false when the extract must stop there. What
+// was not written is a problem: a file that exists already (said once, at
+// the end, by ExistingFiles), one that does not fit on the disk or cannot
+// be written.
+class ExtractWriter {
+ public:
+  ExtractWriter(std::string folder, bool force, ProblemReporter& problems)
+      : folder_(std::move(folder)), force_(force), problems_(problems) {}
 
-WriteOutcome WriteExtractedFile(const std::string& folder, const std::string& name, std::span<const uint8_t> bytes,
-                                bool force) {
-  const std::string path = folder + name;
-  if (!force && PathTaken(path)) return WriteOutcome::kExists;
-  std::optional<uint64_t> free = FreeDiskSpace(folder);
-  if (free && bytes.size() >= *free) return WriteOutcome::kNoRoom;
-  return WriteWholeFile(path, bytes) ? WriteOutcome::kWritten : WriteOutcome::kFailed;
-}
-
-// The line for a file not written; whether the extract must stop there.
-bool ReportNotWritten(WriteOutcome outcome, const std::string& path, size_t size, CommandOutput output) {
-  switch (outcome) {
-    case WriteOutcome::kWritten:
-      return false;
-    case WriteOutcome::kExists:
-      output.err.Write("keldor: " + Quoted(path) + " exists already; --force replaces it\n");
-      return false;
-    case WriteOutcome::kNoRoom:
-      output.err.Write("keldor: stopped before " + Quoted(path) + ": its " + GroupDigits(size) +
-                       " bytes do not fit on the disk; the files written so far stay\n");
+  // Written, skipped (exists already) or failed; false when the extract stops.
+  bool Write(const std::string& name, std::span<const uint8_t> bytes, bool& written) {
+    written = false;
+    const std::string path = folder_ + name;
+    if (!force_ && PathTaken(path)) {
+      if (existing_++ == 0) first_existing_ = path;
       return true;
-    case WriteOutcome::kFailed:
-      output.err.Write("keldor: cannot write " + Quoted(path) + "; stopped, the files written so far stay\n");
-      return true;
+    }
+    std::optional<uint64_t> free = FreeDiskSpace(folder_);
+    if (free && bytes.size() >= *free) {
+      problems_.Report({Weight::kFailure,
+                        "stopped before " + Quoted(path) + ": its " + GroupDigits(bytes.size()) +
+                            " bytes do not fit on the disk; the files written so far stay",
+                        path,
+                        {}});
+      return false;
+    }
+    if (Result<Done> done = WriteWholeFile(path, bytes); !done) {
+      problems_.Report(
+          {Weight::kFailure,
+           "cannot write " + Quoted(path) + " (" + done.error() + "); stopped, the files written so far stay",
+           path,
+           {}});
+      return false;
+    }
+    written = true;
+    return true;
   }
-  return true;
-}
+
+  // The files that stood in the folder already: one line for all of them.
+  void SayExisting(const std::string& typed_folder) {
+    if (existing_ == 1) {
+      problems_.Report({Weight::kAltered, Quoted(first_existing_) + " exists already; --force replaces it", {}, {}});
+    } else if (existing_ > 1) {
+      problems_.Report({Weight::kAltered,
+                        GroupDigits(existing_) + " files exist already in " + Quoted(typed_folder) +
+                            " and were left as they are (the first: " + Quoted(first_existing_) +
+                            "); --force replaces them",
+                        {},
+                        {}});
+    }
+  }
+
+ private:
+  std::string folder_;
+  bool force_;
+  ProblemReporter& problems_;
+  size_t existing_ = 0;
+  std::string first_existing_;
+};
 
 }  // namespace
 
@@ -243,18 +271,22 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     output.err.Write("keldor: this build has no PNG support (built with KELDOR_PNG=OFF); extract without --png\n");
     return kExitUsage;
   }
-  int status = kExitOk;
-  auto package = OpenForCommand(request.package_path, output, status);
-  if (!package) return status;
+  auto package = OpenForCommand(request.package_path, output);
+  if (!package) return package.error();
   if (!LayoutAccepted(package->index(), request.force, request.package_path, output)) return kExitFailure;
   auto absolute_folder = AbsoluteFolderPath(request.folder);
   if (!absolute_folder && CreateFolders(request.folder)) absolute_folder = AbsoluteFolderPath(request.folder);
   if (!absolute_folder) {
-    output.err.Write("keldor: folder " + Quoted(request.folder) + " cannot be created\n");
+    output.err.Write("keldor: folder " + Quoted(request.folder) + " cannot be created (" + LastSystemError() + ")\n");
     return kExitUsage;
   }
-  const std::string folder = *absolute_folder;
   const PackageIndex& index = package->index();
+  // Every entry that does not reach the folder as it is in the package is a
+  // problem, and any problem ends the command with a failure.
+  ProblemReporter::Lines lines;
+  lines.errors = [&output](std::string_view line) { output.err.Write(line); };
+  ProblemReporter problems(std::move(lines));
+  ExtractWriter writer(*absolute_folder, request.force, problems);
 
   // Each body unpacks to exactly its unpacked size, so this bound holds
   // unless something is badly wrong; it caps the data written either way.
@@ -269,8 +301,10 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     const std::string shown = NativeName(DisplayEntryName(entry));
     UnpackedBody body = package->Unpack(entry);
     if (body.status != UnpackStatus::kOk) {
-      output.err.Write(FormatText("  Skip entry %zu '%s': ", i, shown.c_str()) + NativeName(body.problem) + "\n");
-      status = kExitFailure;
+      problems.Report({Weight::kAltered,
+                       FormatText("entry %zu '%s' is left out: ", i, shown.c_str()) + NativeName(body.problem),
+                       {},
+                       shown});
       continue;
     }
     std::optional<ReducedPicture> picture;
@@ -278,42 +312,42 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     const std::string file_name = names.Claim(NativeName(SafeFileName(entry.name_text())), picture ? ".png" : "");
 
     if (data_written + body.data.size() > data_budget) {
-      output.err.Write("keldor: stopped: the entries would come to more than the " + GroupDigits(data_budget) +
-                       " bytes of the index's unpacked sizes; the files written so far stay\n");
-      status = kExitFailure;
+      problems.Report({Weight::kFailure,
+                       "stopped: the entries would come to more than the " + GroupDigits(data_budget) +
+                           " bytes of the index's unpacked sizes; the files written so far stay",
+                       {},
+                       shown});
       break;
     }
-    WriteOutcome outcome = WriteExtractedFile(folder, file_name, body.data, request.force);
-    if (outcome != WriteOutcome::kWritten) {
-      status = kExitFailure;
-      if (ReportNotWritten(outcome, folder + file_name, body.data.size(), output)) break;
-      continue;
-    }
+    bool done = false;
+    if (!writer.Write(file_name, body.data, done)) break;
+    if (!done) continue;
     data_written += body.data.size();
     ++written;
     output.out.Write("  Write " + Quoted(file_name) + (file_name == shown ? "" : " (entry " + Quoted(shown) + ")") +
                      "\n");
     if (!picture) continue;
+    if (picture->width == 0 || picture->height == 0) {
+      output.out.Write("  No PNG for " + Quoted(file_name) + ": the picture has no pixels\n");
+      continue;
+    }
     Result<std::vector<uint8_t>> png = EncodePng(*picture);
     if (!png) {
-      output.out.Write("  No PNG for " + Quoted(file_name) + ": " + png.error() + "\n");
+      problems.Report({Weight::kAltered, "no PNG for " + Quoted(file_name) + ": " + png.error(), {}, shown});
       continue;
     }
     const std::string png_name = file_name + ".png";
-    outcome = WriteExtractedFile(folder, png_name, *png, request.force);
-    if (outcome != WriteOutcome::kWritten) {
-      status = kExitFailure;
-      if (ReportNotWritten(outcome, folder + png_name, png->size(), output)) break;
-      continue;
-    }
+    if (!writer.Write(png_name, *png, done)) break;
+    if (!done) continue;
     ++pngs;
     output.out.Write(FormatText("  Write '%s' (%ux%u%s)\n", png_name.c_str(), picture->width, picture->height,
                                 picture->has_mask ? ", mask as alpha" : ""));
   }
+  writer.SayExisting(request.folder);
   output.out.Write(FormatText("Extracted %zu of %zu entries", written, index.entries.size()) +
                    (request.png ? FormatText(" and %zu pictures as PNG", pngs) : std::string()) + " into " +
                    Quoted(request.folder) + "\n");
-  return status;
+  return problems.count() == 0 ? kExitOk : kExitFailure;
 }
 
 }  // namespace keldor

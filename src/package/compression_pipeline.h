@@ -35,7 +35,7 @@
 namespace keldor {
 
 // One entry's body, or why there is none.
-struct CompressedBody {
+struct [[nodiscard]] CompressedBody {
   std::optional<std::vector<uint8_t>> bytes;
   std::string error;
 
@@ -49,7 +49,8 @@ struct CompressedBody {
 using Compressor = std::function<CompressedBody(std::span<const uint8_t>, std::vector<uint8_t>& work_memory)>;
 
 // Compresses with LZO1X-999 into a fresh buffer sized for the worst case.
-CompressedBody CompressLzo1x999(std::span<const uint8_t> data, std::vector<uint8_t>& work_memory) noexcept;
+[[nodiscard]] CompressedBody CompressLzo1x999(std::span<const uint8_t> data,
+                                              std::vector<uint8_t>& work_memory) noexcept;
 
 class CompressionPipeline {
  public:
@@ -69,12 +70,12 @@ class CompressionPipeline {
   bool QueueRoomFor(size_t size) const;
   // False only when the entry could not even be recorded (out of memory);
   // the pipeline is unchanged then.
-  bool Submit(std::span<const uint8_t> data) noexcept;
+  [[nodiscard]] bool Submit(std::span<const uint8_t> data) noexcept;
   // Whether so much is queued that the caller should take results first.
   bool Full() const;
   bool Empty() const { return order_.empty(); }
   // The body of the oldest entry submitted and not yet taken; waits for it.
-  CompressedBody TakeOldest();
+  [[nodiscard]] CompressedBody TakeOldest();
 
  private:
   struct Job {

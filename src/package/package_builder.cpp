@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "base/messages.h"
+#include "platform/file_handles.h"
+#include "platform/folders.h"
 
 namespace keldor {
 
@@ -28,20 +30,33 @@ PackageBuilder::PackageBuilder(Console& console, std::optional<size_t> workers, 
 
 PackageBuilder::~PackageBuilder() { Abandon(); }
 
-bool PackageBuilder::Open(const std::string& output_folder) {
-  if (lzo_init() != LZO_E_OK) return false;
+Result<Done> PackageBuilder::Open(const std::string& output_folder) {
+  if (lzo_init() != LZO_E_OK) return Failure{"the LZO library cannot be started"};
   ExclusiveFile::OpenResult opened = ExclusiveFile::Create(output_folder + std::string(kTempStoreName));
   if (opened.held_elsewhere) {
-    console_.Write("  Another conversion is writing into this output folder; try again when it has finished\n");
+    const std::string sentence =
+        "Another conversion is writing into this output folder; try again when it has finished";
+    console_.Write("  " + sentence + "\n");
+    return Failure{sentence};
   }
-  if (!opened.file) return false;
+  if (!opened.file) {
+    return Failure{std::string(kTempStoreName) + " cannot be made in '" + output_folder + "': " + LastSystemError()};
+  }
   temp_store_ = std::move(opened.file);
   interrupt_cleanup_.emplace();
   interrupt_cleanup_->Track(temp_store_->path());
   index_.clear();
   index_.reserve(kInitialIndexCapacity);
   failed_ = false;
-  return true;
+  return Done{};
+}
+
+void PackageBuilder::Tell(const std::string& line, Weight weight, std::string_view entry) {
+  console_.Write("  " + line + "\n");
+  if (problems_ == nullptr) return;
+  Problem problem{weight, line, {}, std::string(entry)};
+  problem.shown = true;
+  problems_->Report(std::move(problem));
 }
 
 void PackageBuilder::AddEntry(std::string_view name, std::span<const uint8_t> data) {
@@ -50,7 +65,7 @@ void PackageBuilder::AddEntry(std::string_view name, std::span<const uint8_t> da
   try {
     Enqueue(name, data);
   } catch (const std::bad_alloc&) {
-    Fail(FormatText("  Could not add '%s': out of memory\n", std::string(name).c_str()));
+    Fail(FormatText("  Could not add '%s': out of memory\n", std::string(name).c_str()), {});
   }
 }
 
@@ -61,7 +76,7 @@ void PackageBuilder::Enqueue(std::string_view name, std::span<const uint8_t> dat
     return;
   }
   if (data.size() > std::numeric_limits<uint32_t>::max()) {
-    console_.Write(FormatText("  Skip '%s': larger than 4 GiB\n", std::string(name).c_str()));
+    Tell(FormatText("Skip '%s': larger than 4 GiB", std::string(name).c_str()), Weight::kAltered, name);
     return;
   }
   while (!failed_ && !pipeline_.QueueRoomFor(data.size())) StoreOldest();
@@ -69,17 +84,20 @@ void PackageBuilder::Enqueue(std::string_view name, std::span<const uint8_t> dat
   pending_.push_back({std::string(name.substr(0, name.find('\0'))), static_cast<uint32_t>(data.size())});
   if (!pipeline_.Submit(data)) {
     pending_.pop_back();
-    Fail(FormatText("  Could not compress '%s': out of memory\n", std::string(name).c_str()));
+    Fail(FormatText("  Could not compress '%s': out of memory\n", std::string(name).c_str()), {});
     return;
   }
   if (observer_ != nullptr) observer_->EntryRead(data.size());
   while (!failed_ && pipeline_.Full()) StoreOldest();
 }
 
-void PackageBuilder::Fail(const std::string& line) {
+void PackageBuilder::Fail(const std::string& line, const std::string& system_reason) {
   if (failed_) return;
   failed_ = true;
   console_.Write(line);
+  // The console line as it always was; the reason adds the system's words.
+  failure_ = line.substr(2, line.size() - 3);
+  if (!system_reason.empty()) failure_ += " (" + system_reason + ")";
 }
 
 void PackageBuilder::StoreOldest() {
@@ -89,7 +107,7 @@ void PackageBuilder::StoreOldest() {
   if (failed_) return;
   if (observer_ != nullptr) observer_->EntryStored(pending.unpacked_size, body ? body->size() : 0);
   if (!body) {
-    Fail(FormatText("  Could not compress '%s': %s\n", pending.name.c_str(), body.error.c_str()));
+    Fail(FormatText("  Could not compress '%s': %s\n", pending.name.c_str(), body.error.c_str()), {});
     return;
   }
 
@@ -97,7 +115,7 @@ void PackageBuilder::StoreOldest() {
   const uint64_t temp_size = temp_store_->size();
   uint64_t end_in_package = temp_size + body->size() + kPackageHeaderSize + kPackageEntrySize * kMaxEntries;
   if (end_in_package > std::numeric_limits<uint32_t>::max()) {
-    console_.Write(FormatText("  Skip '%s': the package would pass 4 GiB\n", pending.name.c_str()));
+    Tell(FormatText("Skip '%s': the package would pass 4 GiB", pending.name.c_str()), Weight::kAltered, pending.name);
     return;
   }
 
@@ -107,7 +125,7 @@ void PackageBuilder::StoreOldest() {
   entry.unpacked_size = pending.unpacked_size;
   entry.tag = kEntryTag;
   if (!temp_store_->Append(*body)) {
-    Fail("  Could not write the temporary store tmp.dat: the disk is full or failed\n");
+    Fail("  Could not write the temporary store tmp.dat: the disk is full or failed\n", LastSystemError());
     return;
   }
 
@@ -133,14 +151,15 @@ bool PackageBuilder::Finish(const std::string& package_path, PackageHeader& head
   const std::string partial_path = package_path + std::string(kPartialPackageSuffix);
   ExclusiveFile::OpenResult opened = ExclusiveFile::Create(partial_path);
   if (!opened.file) {
-    Fail("  Could not create the package file\n");
+    Fail("  Could not create the package file\n",
+         opened.held_elsewhere ? std::string("another conversion is writing it") : LastSystemError());
     Abandon();
     return false;
   }
   partial_package_ = std::move(opened.file);
   interrupt_cleanup_->Track(partial_path);
   if (!WritePackage(*partial_package_, header) || !partial_package_->FlushToDisk() || !partial_package_->Close()) {
-    Fail("  Could not write the package: the disk is full or failed\n");
+    Fail("  Could not write the package: the disk is full or failed\n", LastSystemError());
     Abandon();
     return false;
   }
@@ -149,7 +168,7 @@ bool PackageBuilder::Finish(const std::string& package_path, PackageHeader& head
   // A package named like the temporary store replaces it: let go of it first.
   if (package_path == temp_store_->path()) temp_store_->Remove();
   if (!ReplaceFileDurably(partial_path, package_path)) {
-    Fail("  Could not put the package in place under its name\n");
+    Fail("  Could not put the package in place under its name\n", LastSystemError());
     Abandon();
     return false;
   }
@@ -160,7 +179,7 @@ bool PackageBuilder::Finish(const std::string& package_path, PackageHeader& head
   interrupt_cleanup_.reset();
   return true;
 } catch (const std::bad_alloc&) {
-  Fail("  Could not write the package: out of memory\n");
+  Fail("  Could not write the package: out of memory\n", {});
   Abandon();
   return false;
 }

@@ -20,13 +20,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/problem.h"
+#include "base/result.h"
 #include "package/build_observer.h"
 #include "package/compression_pipeline.h"
 #include "package/entry_sink.h"
 #include "package/package_format.h"
 #include "platform/console.h"
 #include "platform/exclusive_file.h"
-#include "platform/files.h"
 #include "platform/interrupt_cleanup.h"
 
 namespace keldor {
@@ -50,9 +51,9 @@ class PackageBuilder final : public EntrySink {
   PackageBuilder& operator=(const PackageBuilder&) = delete;
 
   // Gets LZO ready and creates tmp.dat in the folder (which ends with a
-  // separator). False when either fails; when another conversion holds
-  // tmp.dat, a line says so.
-  bool Open(const std::string& output_folder);
+  // separator). The failure says why in words, with the system's reason;
+  // when another conversion holds tmp.dat, a line on the console says so too.
+  [[nodiscard]] Result<Done> Open(const std::string& output_folder);
 
   // Prints the "Add" line, compresses the data and appends it as one entry
   // (the body may reach tmp.dat a little later; the order is kept). The
@@ -64,7 +65,13 @@ class PackageBuilder final : public EntrySink {
   // an entry could not be compressed or the package could not be written
   // whole; the temporary files are then deleted and a package that stood
   // under the name before is left as it was.
-  bool Finish(const std::string& package_path, PackageHeader& header);
+  [[nodiscard]] bool Finish(const std::string& package_path, PackageHeader& header);
+  // Why Finish failed, with the system's reason where it gave one.
+  const std::string& failure() const { return failure_; }
+
+  // Where the builder reports what it leaves out and why it fails (each also
+  // a line on the console, as before); none when null.
+  void SetProblemSink(ProblemSink* problems) { problems_ = problems; }
 
   // Told of every entry read and stored from now on; none when null.
   void SetObserver(BuildObserver* observer) { observer_ = observer; }
@@ -86,16 +93,22 @@ class PackageBuilder final : public EntrySink {
   // Stores the oldest compressed body: record and tmp.dat.
   void StoreOldest();
   bool WritePackage(ExclusiveFile& package, const PackageHeader& header);
-  // Marks the run failed with the reason (one line); later entries are skipped.
-  void Fail(const std::string& line);
+  // Marks the run failed with the line (two blanks first, a line end last)
+  // and the system's reason, when there is one; later entries are skipped.
+  void Fail(const std::string& line, const std::string& system_reason);
   // Deletes the temporary files and ends the run.
   void Abandon();
 
+  // Prints the line (two blanks first, a line end last) and reports it.
+  void Tell(const std::string& line, Weight weight, std::string_view entry = {});
+
   Console& console_;
+  ProblemSink* problems_ = nullptr;
   std::optional<ExclusiveFile> temp_store_;
   std::optional<ExclusiveFile> partial_package_;
   std::optional<InterruptCleanup> interrupt_cleanup_;
   bool failed_ = false;
+  std::string failure_;
   std::function<void()> before_replace_;
   std::vector<PackageEntry> index_;
   std::deque<PendingEntry> pending_;

@@ -4,7 +4,7 @@
 
 #include "base/allocation.h"
 #include "base/byte_reader.h"
-#include "platform/console.h"
+#include "base/text_format.h"
 
 namespace keldor {
 
@@ -47,7 +47,7 @@ Result<PackageIndex> ParsePackageIndex(std::span<const uint8_t> head, uint64_t f
                    "file (%llu bytes)",
                    count, Ull(index_end), Ull(file_size))};
   }
-  if (!reader.Seek(kPackageHeaderSize)) return Failure{};
+  if (!reader.Seek(kPackageHeaderSize)) return Failure{"the index could not be read whole"};
   index.entries.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     auto record = reader.Bytes(kPackageEntrySize);
@@ -102,13 +102,12 @@ UnpackedBody UnpackBody(std::span<const uint8_t> body, uint32_t unpacked_size) {
 Result<PackageFile> PackageFile::Open(const std::string& native_path) {
   auto file = OpenNativeInputFile(native_path);
   if (!file) {
-    return Failure{"cannot be opened"};
+    return Failure{"cannot be opened: " + LastSystemError()};
   }
   const uint64_t file_size = file->size();
   std::vector<uint8_t> head(kPackageHeaderSize);
-  if (file_size < kPackageHeaderSize || file->ReadAt(0, head) != head.size()) {
-    return Failure{ParsePackageIndex({}, file_size).error()};
-  }
+  if (file_size < kPackageHeaderSize) return Failure{ParsePackageIndex({}, file_size).error()};
+  if (file->ReadAt(0, head) != head.size()) return Failure{"the header cannot be read: " + file->read_error()};
   // The index is read only once its size is known to fit in the file.
   const auto count = PackageHeader::Parse(head)->entry_count;
   const uint64_t index_end = kPackageHeaderSize + kPackageEntrySize * static_cast<uint64_t>(count < 0 ? 0 : count);
@@ -116,7 +115,7 @@ Result<PackageFile> PackageFile::Open(const std::string& native_path) {
     head.resize(static_cast<size_t>(index_end));
     std::span<uint8_t> records(head.data() + kPackageHeaderSize, head.size() - kPackageHeaderSize);
     if (file->ReadAt(kPackageHeaderSize, records) != records.size()) {
-      return Failure{"the index cannot be read"};
+      return Failure{"the index cannot be read: " + file->read_error()};
     }
   }
   Result<PackageIndex> parsed = ParsePackageIndex(head, file_size);
@@ -137,6 +136,13 @@ std::optional<std::vector<uint8_t>> PackageFile::ReadBody(const PackageEntry& en
 
 UnpackedBody PackageFile::Unpack(const PackageEntry& entry) {
   auto body = ReadBody(entry);
+  if (!body && BodyInsideFile(entry)) {
+    UnpackedBody result;
+    result.status = UnpackStatus::kUnreadable;
+    result.problem = FormatText("the body (%u bytes at offset %u) cannot be read: ", entry.packed_size, entry.offset) +
+                     file_.read_error();
+    return result;
+  }
   if (!body) {
     UnpackedBody result;
     result.status = UnpackStatus::kOutsideFile;

@@ -15,7 +15,7 @@
 
 #include "base/result.h"
 #include "package/package_format.h"
-#include "platform/files.h"
+#include "platform/file_handles.h"
 
 namespace keldor {
 
@@ -34,7 +34,7 @@ struct PackageIndex {
 // file_size. Fails on a short file, a wrong magic, a negative count and an
 // index that does not fit in the file.
 // The index, or the reason there is none, in words for the user.
-Result<PackageIndex> ParsePackageIndex(std::span<const uint8_t> head, uint64_t file_size);
+[[nodiscard]] Result<PackageIndex> ParsePackageIndex(std::span<const uint8_t> head, uint64_t file_size);
 
 enum class UnpackStatus {
   kOk,
@@ -42,9 +42,10 @@ enum class UnpackStatus {
   kNotLzo,       // the body is no valid LZO1X stream (or has bytes after its end)
   kWrongSize,    // it decompresses, but not to unpacked_size bytes
   kOutOfMemory,  // unpacked_size cannot be reserved
+  kUnreadable,   // the body lies inside the file, but reading it failed
 };
 
-struct UnpackedBody {
+struct [[nodiscard]] UnpackedBody {
   UnpackStatus status = UnpackStatus::kOk;
   std::vector<uint8_t> data;  // the entry's data when status is kOk
   std::string problem;        // what went wrong otherwise, in words for the user
@@ -52,13 +53,13 @@ struct UnpackedBody {
 
 // Decompresses one body with lzo1x_decompress_safe; it must give exactly
 // unpacked_size bytes and consume the whole body.
-UnpackedBody UnpackBody(std::span<const uint8_t> body, uint32_t unpacked_size);
+[[nodiscard]] UnpackedBody UnpackBody(std::span<const uint8_t> body, uint32_t unpacked_size);
 
 // An open package file with its parsed index.
 class PackageFile {
  public:
   // Opens and parses by a native path; the error names the problem.
-  static Result<PackageFile> Open(const std::string& native_path);
+  [[nodiscard]] static Result<PackageFile> Open(const std::string& native_path);
 
   const PackageIndex& index() const { return index_; }
 
@@ -67,10 +68,10 @@ class PackageFile {
 
   // The body's compressed bytes; none when it does not lie inside the file
   // or cannot be read.
-  std::optional<std::vector<uint8_t>> ReadBody(const PackageEntry& entry);
+  [[nodiscard]] std::optional<std::vector<uint8_t>> ReadBody(const PackageEntry& entry);
 
   // The entry's data, decompressed and checked against unpacked_size.
-  UnpackedBody Unpack(const PackageEntry& entry);
+  [[nodiscard]] UnpackedBody Unpack(const PackageEntry& entry);
 
  private:
   PackageFile(InputFile file, PackageIndex index) : file_(std::move(file)), index_(std::move(index)) {}

@@ -8,8 +8,8 @@
 
 #include "base/ascii_case.h"
 #include "base/shift_jis.h"
+#include "base/text_format.h"
 #include "package/compression_pipeline.h"
-#include "platform/console.h"
 
 namespace keldor {
 

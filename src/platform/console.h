@@ -6,7 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_format.h"  // nearly every writer of console text formats it
+
 namespace keldor {
+
+// Sets up the process's console once, first thing in main: the user's
+// locale (on POSIX, whether text and names are UTF-8) and binary standard
+// streams (on Windows). Nothing sets it up as a side effect of a first write.
+void SetUpConsole();
 
 class Console {
  public:
@@ -17,18 +24,6 @@ class Console {
   // the file system gives it: only the Shift-JIS parts of a line are converted.
   virtual void WriteNative(std::string_view native_text) { Write(native_text); }
 };
-
-// MinGW's C++ library formats by the C99 rules (%zu and the like), but GCC
-// there checks "printf" formats against the old Microsoft rules.
-#ifdef __MINGW32__
-#define KELDOR_PRINTF_FORMAT(format_index, first_argument) \
-  __attribute__((format(gnu_printf, format_index, first_argument)))
-#else
-#define KELDOR_PRINTF_FORMAT(format_index, first_argument) __attribute__((format(printf, format_index, first_argument)))
-#endif
-
-// printf-style formatting, so that widths like "%2d" behave as the messages need.
-std::string FormatText(const char* format, ...) KELDOR_PRINTF_FORMAT(1, 2);
 
 // Standard output. On a UTF-8 locale (POSIX) or a real console (Windows) the
 // CP932 text is converted by our table; elsewhere the bytes go out unchanged.
@@ -43,6 +38,9 @@ void WriteError(std::string_view text);
 // Whether standard error reaches a person's terminal (not a file or a pipe):
 // only then may it carry a line that redraws itself.
 bool StandardErrorIsTerminal();
+// The same for standard output: text there shares the terminal with the
+// progress line on standard error only when both reach it.
+bool StandardOutputIsTerminal();
 
 // Standard output and standard error for text already in the platform's own
 // form (file paths as typed, names passed through NativeName): on POSIX the

@@ -1,6 +1,7 @@
 // One folder's listing, filtered by a pattern with "*" and "?" in its last
 // component. This is the operating system's enumeration; the rules of what a
-// scan returns (no directories, one scan at a time) live above it.
+// scan returns (no directories; each scan with a listing of its own, so
+// scans may nest) live above it, in gamedata/file_scan.h.
 #pragma once
 
 #include <memory>
@@ -33,10 +34,5 @@ class DirectoryListing {
 // for the first Next(). A folder that fails part-way gives a listing of
 // what was read, marked Failed().
 std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern);
-
-// Wildcard matching as the listings do it: "*" any run, "?" any one byte,
-// ASCII letters without regard to case; a pattern ending in ".*" also
-// matches a name with no dot, as on Windows.
-bool MatchesWildcard(std::string_view pattern, std::string_view name);
 
 }  // namespace keldor

@@ -16,7 +16,7 @@ ExclusiveFile::ExclusiveFile(ExclusiveFile&& other) noexcept
 
 ExclusiveFile& ExclusiveFile::operator=(ExclusiveFile&& other) noexcept {
   if (this != &other) {
-    Close();
+    (void)Close();  // what it held is let go of; a failure changes nothing here
     handle_ = std::exchange(other.handle_, kNoHandle);
     path_ = std::move(other.path_);
     size_ = other.size_;
@@ -24,6 +24,6 @@ ExclusiveFile& ExclusiveFile::operator=(ExclusiveFile&& other) noexcept {
   return *this;
 }
 
-ExclusiveFile::~ExclusiveFile() { Close(); }
+ExclusiveFile::~ExclusiveFile() { (void)Close(); }
 
 }  // namespace keldor

@@ -32,13 +32,13 @@ class ExclusiveFile {
   uint64_t size() const { return size_; }
 
   // Appends; false when the bytes were not all stored (disk full, I/O error).
-  bool Append(std::span<const uint8_t> bytes);
+  [[nodiscard]] bool Append(std::span<const uint8_t> bytes);
   // Reads up to out.size() bytes at the offset; returns how many were read.
-  size_t ReadAt(uint64_t offset, std::span<uint8_t> out);
+  [[nodiscard]] size_t ReadAt(uint64_t offset, std::span<uint8_t> out);
   // Puts everything written on the disk itself, past the system's caches.
-  bool FlushToDisk();
+  [[nodiscard]] bool FlushToDisk();
   // Closes; false when something written may not have been stored.
-  bool Close();
+  [[nodiscard]] bool Close();
   // Deletes the file and lets go of it.
   void Remove();
 
@@ -50,7 +50,7 @@ class ExclusiveFile {
   uint64_t size_ = 0;
 };
 
-struct ExclusiveFile::OpenResult {
+struct [[nodiscard]] ExclusiveFile::OpenResult {
   std::optional<ExclusiveFile> file;
   // True when the file could not be had because another live process holds it.
   bool held_elsewhere = false;
@@ -59,6 +59,6 @@ struct ExclusiveFile::OpenResult {
 // Puts the file under the new name in one step, replacing whatever stood
 // there, and makes the change of the folder itself durable. On failure both
 // names are as they were.
-bool ReplaceFileDurably(const std::string& from, const std::string& to);
+[[nodiscard]] bool ReplaceFileDurably(const std::string& from, const std::string& to);
 
 }  // namespace keldor

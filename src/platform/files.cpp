@@ -1,6 +1,7 @@
-#include "platform/files.h"
-
 #include <cerrno>
+#include <cstring>
+
+#include "platform/file_handles.h"
 
 namespace keldor {
 
@@ -30,9 +31,25 @@ uint64_t LengthOf(std::FILE* file) {
 InputFile::InputFile(FileHandle handle) : handle_(std::move(handle)), size_(LengthOf(handle_.get())) {}
 
 size_t InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
-  if (out.empty() || offset >= size_) return 0;
-  if (SeekTo(handle_.get(), offset) != 0) return 0;
-  return std::fread(out.data(), 1, out.size(), handle_.get());
+  if (out.empty()) return 0;
+  read_error_ = "the file ends before the bytes asked for";
+  if (offset >= size_) return 0;
+  errno = 0;
+  if (SeekTo(handle_.get(), offset) != 0) {
+    read_error_ = std::strerror(errno);
+    return 0;
+  }
+  const size_t read = std::fread(out.data(), 1, out.size(), handle_.get());
+  if (read == out.size()) {
+    read_error_.clear();
+  } else if (std::ferror(handle_.get())) {
+    read_error_ = errno != 0 ? std::strerror(errno) : "the system could not read it";
+    std::clearerr(handle_.get());
+  } else {
+    read_error_ = "the file is shorter than when it was opened";
+    std::clearerr(handle_.get());
+  }
+  return read;
 }
 
 bool OutputFile::Write(std::span<const uint8_t> bytes) {

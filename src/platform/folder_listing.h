@@ -2,17 +2,38 @@
 // folder rather than at one pattern in one folder.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace keldor {
 
-// The names of the folder's sub-folders ("." and ".." never), in the form
-// the game knows them (CP932, as the file scan gives file names) and in the
-// order the file scan lists names. The folder is a path as the settings
-// write them (resolved like any other); empty when it cannot be read.
-std::vector<std::string> ListSubfolders(std::string_view folder);
+// An entry of a folder the system could not look at, and the system's words
+// for why (a link that leads nowhere or to itself, a name it refuses).
+struct UnreadableEntry {
+  std::string name;  // CP932, as the file scan gives names
+  std::string reason;
+};
+
+struct SubfolderListing {
+  // The sub-folders ("." and ".." never), in the form the game knows them
+  // (CP932, as the file scan gives file names) and in the order the file
+  // scan lists names.
+  std::vector<std::string> names;
+  // Entries that are neither a file nor a folder to the system.
+  std::vector<UnreadableEntry> unreadable;
+  // The system's reason when the folder itself could not be read.
+  std::optional<std::string> error;
+};
+
+// The folder is a path as the settings write them (resolved like any other).
+SubfolderListing ListSubfolders(std::string_view folder);
+
+// What tells two paths to one folder apart from two folders: the device and
+// inode on POSIX, the fully resolved path on Windows. None when the folder
+// cannot be reached; the text is only ever compared.
+std::optional<std::string> FolderIdentity(std::string_view folder);
 
 // The CP932 form of a name or path in the platform's own form, for text that
 // goes into a settings file: on POSIX a UTF-8 name is converted where CP932

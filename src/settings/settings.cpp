@@ -1,25 +1,25 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "base/ascii_case.h"
 #include "base/file_names.h"
 #include "base/shift_jis.h"
 #include "package/package_builder.h"
+#include "settings/settings_keys.h"
 #include "settings/settings_source.h"
 
 namespace keldor {
 
+namespace keys = settings_keys;
+
 namespace {
 
-constexpr char kLooksLikeUtf8Warning[] =
-    "  The settings file looks like UTF-8: save it as Shift-JIS, or as UTF-8 with a byte-order mark\n";
-constexpr size_t kTextBuffer = 260;
-constexpr size_t kTitleBuffer = 32;
-constexpr size_t kKindBuffer = 5;
-
-std::string NumberedKey(const char* stem, size_t index) { return FormatText("%s_%02zu", stem, index); }
+constexpr char kReadAsUtf8Line[] =
+    "  The settings file is UTF-8 without a byte-order mark: it is read as UTF-8 and converted to Shift-JIS\n";
 
 // Why IsSafeOutputName refused the name: the first byte that would leave the
 // output folder.
@@ -47,7 +47,7 @@ std::string UnsafeItemPathReason(const std::string& key, std::string_view path) 
 // A title longer than its 31 bytes is cut; a cut through a double-byte
 // character leaves half a character in the folder name and the header.
 void NoteCutTitle(std::string_view full_title, SettingsDiagnosis& diagnosis) {
-  const size_t kept = kTitleBuffer - 1;
+  const size_t kept = keys::kTitle.buffer - 1;
   if (full_title.size() <= kept) return;
   if (CutsCharacter(full_title, kept)) {
     diagnosis.problems.push_back(FormatText("TITLESTR is cut to %zu bytes inside a double-byte character", kept));
@@ -59,12 +59,38 @@ void NoteCutTitle(std::string_view full_title, SettingsDiagnosis& diagnosis) {
 template <typename ReadText>
 void NoteGapInItems(const ReadText& text, size_t first_empty, SettingsDiagnosis& diagnosis) {
   for (size_t i = first_empty + 1; i < kMaxItems; ++i) {
-    if (!text(NumberedKey("TYPE", i), kKindBuffer).empty()) {
+    if (!text(keys::kType.At(i), keys::kType.buffer).empty()) {
       diagnosis.problems.push_back(
           FormatText("TYPE_%02zu is empty, so the list ends there: TYPE_%02zu and after are not read", first_empty, i));
       return;
     }
   }
+}
+
+// The number behind RUNVERS written in the form the echo shows ("3217M" for
+// 1713: "32", the hundreds, and a letter for the rest, '@' for 0); none for
+// any other text.
+std::optional<int> EchoFormNumber(std::string_view text) {
+  if (text.size() != 5 || !text.starts_with("32")) return std::nullopt;
+  if (!std::isdigit(static_cast<unsigned char>(text[2])) || !std::isdigit(static_cast<unsigned char>(text[3]))) {
+    return std::nullopt;
+  }
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[4])));
+  if (letter < '@' || letter > 'Z') return std::nullopt;
+  return (text[2] - '0') * 1000 + (text[3] - '0') * 100 + (letter - '@');
+}
+
+// Why RUNVERS is refused when it is written in the echo's form: its number,
+// and what to write instead.
+std::optional<std::string> EchoFormReason(const std::string& written) {
+  const std::optional<int> echoed = EchoFormNumber(written);
+  if (!echoed) return std::nullopt;
+  const std::string advice = IsValidRunvers(static_cast<int16_t>(*echoed))
+                                 ? ": write RUNVERS=" + std::to_string(*echoed)
+                                 : std::string(", out of range 1600-1714");
+  return FormatText("RUNVERS %s is written as the echo shows it (RunVer:%s); its number is %d", written.c_str(),
+                    written.c_str(), *echoed) +
+         advice;
 }
 
 }  // namespace
@@ -87,55 +113,56 @@ bool ReadSettings(std::string_view path, ConversionSettings& settings, PackageHe
   };
 
   const SettingsSource source{std::string(path)};
-  if (source.looks_like_utf8()) console.Write(kLooksLikeUtf8Warning);
+  if (source.looks_like_utf8()) console.Write(kReadAsUtf8Line);
   if (!source.error().empty()) return fail(source.error());
   auto text = [&source](const std::string& key, size_t buffer) { return source.Text(key, buffer); };
-  // A number keeps its low 16 bits, as a signed value.
-  auto number = [&source](const char* key) { return static_cast<int16_t>(static_cast<uint16_t>(source.Number(key))); };
+  auto read = [&text](const keys::TextKey& key) { return text(key.name, key.buffer); };
 
-  std::string comments = text("COMMENTS", kTextBuffer);
+  std::string comments = read(keys::kComments);
   if (!comments.empty()) console.Write(FormatText("\n Comments : %s\n", comments.c_str()));
 
-  std::string title = text("TITLESTR", kTitleBuffer);
+  std::string title = read(keys::kTitle);
   header.TITLESTR.fill(0);
   std::memcpy(header.TITLESTR.data(), title.data(), title.size());
   if (title.empty()) {
-    return fail(source.has_section() ? "TITLESTR is missing or empty" : "the file has no section [KELDORSET]");
+    return fail(source.has_section() ? std::string(keys::kTitle.name) + " is missing or empty"
+                                     : std::string("the file has no section [") + keys::kSection + "]");
   }
-  if (!IsSafeOutputName(title)) return fail(UnsafeNameReason("TITLESTR", title));
-  if (diagnosis != nullptr) NoteCutTitle(text("TITLESTR", kTextBuffer), told);
+  if (!IsSafeOutputName(title)) return fail(UnsafeNameReason(keys::kTitle.name, title));
+  if (diagnosis != nullptr) NoteCutTitle(read(keys::kTitleWhole), told);
 
-  settings.FILENAME = text("FILENAME", kTextBuffer);
-  if (settings.FILENAME.empty()) return fail("FILENAME is missing or empty");
-  if (!IsSafeOutputName(settings.FILENAME)) return fail(UnsafeNameReason("FILENAME", settings.FILENAME));
+  settings.FILENAME = read(keys::kFileName);
+  if (settings.FILENAME.empty()) return fail(std::string(keys::kFileName.name) + " is missing or empty");
+  if (!IsSafeOutputName(settings.FILENAME)) return fail(UnsafeNameReason(keys::kFileName.name, settings.FILENAME));
   if (EqualsIgnoringAsciiCase(settings.FILENAME, kTempStoreName)) {
-    return fail("FILENAME " + settings.FILENAME + " is the name of the temporary store");
+    return fail(std::string(keys::kFileName.name) + " " + settings.FILENAME + " is the name of the temporary store");
   }
 
-  header.RUNVERS = number("RUNVERS");
-  if (!IsValidRunvers(header.RUNVERS)) {
-    return fail(FormatText("RUNVERS %d is out of range 1600-1714", header.RUNVERS));
-  }
-  header.CmpVer = kCmpVer;
-  header.GRPBITS = number("GRPBITS");
-  if (!IsValidGrpbits(header.GRPBITS)) return fail(FormatText("GRPBITS %d is not 8 or 16", header.GRPBITS));
-  header.MSKBITS = number("MSKBITS");
-  if (!IsValidMskbits(header.MSKBITS)) {
-    return fail(FormatText("MSKBITS %d is not 1, 2, 4 or 8", header.MSKBITS));
+  for (const keys::NumberKey& key : keys::kNumberKeys) {
+    // A number keeps its low 16 bits, as a signed value.
+    const int16_t value = static_cast<int16_t>(static_cast<uint16_t>(source.Number(key.name)));
+    header.*key.field = value;
+    if (!key.valid(value)) {
+      if (&key == &keys::kRunvers) {
+        if (std::optional<std::string> reason = EchoFormReason(read(keys::kRunversText))) return fail(*reason);
+      }
+      return fail(key.Reason(value));
+    }
+    if (&key == &keys::kRunvers) header.CmpVer = kCmpVer;  // no key of its own
   }
 
-  settings.GRDAT = text("GRDAT", kTextBuffer);
+  settings.GRDAT = read(keys::kGrdat);
   UpperAscii(settings.GRDAT);
 
   settings.items.clear();
   for (size_t i = 0; i < kMaxItems; ++i) {
-    ConversionItem item{text(NumberedKey("TYPE", i), kKindBuffer), {}};
+    ConversionItem item{text(keys::kType.At(i), keys::kType.buffer), {}};
     if (item.kind.empty()) {
       if (diagnosis != nullptr) NoteGapInItems(text, i, told);
       break;
     }
-    const std::string file_key = NumberedKey("FILE", i);
-    item.file = text(file_key, kTextBuffer);
+    const std::string file_key = keys::kFile.At(i);
+    item.file = text(file_key, keys::kFile.buffer);
     if (item.file.empty()) {
       return fail(FormatText("%s is empty but TYPE_%02zu is %s", file_key.c_str(), i, item.kind.c_str()));
     }
@@ -145,7 +172,7 @@ bool ReadSettings(std::string_view path, ConversionSettings& settings, PackageHe
 
   settings.COLKEY.fill(std::string());
   for (size_t i = 0; i < kColKeySlots; ++i) {
-    settings.COLKEY[i] = text(NumberedKey("COLKEY", i), kTextBuffer);
+    settings.COLKEY[i] = text(keys::kColKey.At(i), keys::kColKey.buffer);
     if (settings.COLKEY[i].empty()) break;
   }
 

@@ -40,9 +40,9 @@ struct SettingsDiagnosis {
 // Reads and tests the settings file, fills the settings and the header's
 // settings fields, and prints the echo. False at the first broken rule (the
 // COMMENTS line, printed first, stays printed). A file without a byte-order
-// mark that looks like UTF-8 gets one warning line first.
-bool ReadSettings(std::string_view path, ConversionSettings& settings, PackageHeader& header, Console& console,
-                  SettingsDiagnosis* diagnosis = nullptr);
+// mark that is UTF-8 is read as UTF-8, with one line first that says so.
+[[nodiscard]] bool ReadSettings(std::string_view path, ConversionSettings& settings, PackageHeader& header,
+                                Console& console, SettingsDiagnosis* diagnosis = nullptr);
 
 // The rule that keeps paths from the settings inside the game folder (names
 // stay inside the output folder by IsSafeOutputName).

@@ -4,15 +4,17 @@
 
 #include "base/ascii_case.h"
 #include "base/cp932.h"
+#include "base/profile_text.h"
+#include "base/text_format.h"
 #include "platform/console.h"
-#include "platform/files.h"
-#include "platform/profile.h"
+#include "platform/file_handles.h"
+#include "settings/settings_keys.h"
 
 namespace keldor {
 
 namespace {
 
-constexpr char kSection[] = "KELDORSET";
+constexpr const char* kSection = settings_keys::kSection;
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16Mark = "\xFF\xFE";
 
@@ -99,37 +101,40 @@ ConvertedSettings SettingsTextToShiftJis(std::string_view utf8) {
   return result;
 }
 
-SettingsSource::SettingsSource(std::string path) : path_(std::move(path)) {
-  std::string text = ReadWholeText(path_);
+SettingsSource::SettingsSource(std::string path) : path_(std::move(path)), text_(ReadWholeText(path_)) {
   // A file saved as "Unicode" (UTF-16, little-endian, with its mark), which
   // Windows' own profile functions read too: taken as the UTF-8 it stands for.
-  if (std::string_view(text).starts_with(kUtf16Mark)) {
+  if (std::string_view(text_).starts_with(kUtf16Mark)) {
     std::u16string units;
-    for (size_t i = kUtf16Mark.size(); i + 1 < text.size(); i += 2) {
+    for (size_t i = kUtf16Mark.size(); i + 1 < text_.size(); i += 2) {
       units.push_back(
-          static_cast<char16_t>(static_cast<unsigned char>(text[i]) | static_cast<unsigned char>(text[i + 1]) << 8));
+          static_cast<char16_t>(static_cast<unsigned char>(text_[i]) | static_cast<unsigned char>(text_[i + 1]) << 8));
     }
-    text = std::string(kUtf8Mark) + Utf16ToUtf8(units);
+    text_ = std::string(kUtf8Mark) + Utf16ToUtf8(units);
   }
-  if (std::string_view(text).starts_with(kUtf8Mark)) {
-    ConvertedSettings converted = SettingsTextToShiftJis(std::string_view(text).substr(kUtf8Mark.size()));
+  const std::string& text = text_;
+  const bool marked = std::string_view(text).starts_with(kUtf8Mark);
+  // Without a mark, text beyond ASCII that is all valid UTF-8 is UTF-8 (what
+  // editors on Linux write): Shift-JIS text is hardly ever valid UTF-8.
+  looks_like_utf8_ = !marked && IsNonAsciiUtf8(text);
+  if (marked || looks_like_utf8_) {
+    ConvertedSettings converted = SettingsTextToShiftJis(std::string_view(text).substr(marked ? kUtf8Mark.size() : 0));
     error_ = std::move(converted.error);
     converted_ = std::move(converted.text);
     has_section_ = HasSection(*converted_, kSection);
     return;
   }
-  looks_like_utf8_ = IsNonAsciiUtf8(text);
   has_section_ = HasSection(text, kSection);
 }
 
+// Every key comes from the text read once, on every system alike: the
+// system's own profile functions would read it in the system code page.
 std::string SettingsSource::Text(std::string_view key, size_t buffer_size) const {
-  if (converted_) return ProfileStringFromText(*converted_, kSection, key, buffer_size);
-  return ReadProfileString(kSection, key, buffer_size, path_);
+  return ProfileStringFromText(converted_ ? *converted_ : text_, kSection, key, buffer_size);
 }
 
 uint32_t SettingsSource::Number(std::string_view key) const {
-  if (converted_) return ProfileIntFromText(*converted_, kSection, key);
-  return ReadProfileInt(kSection, key, path_);
+  return ProfileIntFromText(converted_ ? *converted_ : text_, kSection, key);
 }
 
 }  // namespace keldor

@@ -1,8 +1,8 @@
 // Where the settings reader takes its values from. A Shift-JIS settings file
 // (the form every reader of it expects) is read through the platform's
 // profile functions, byte for byte. One that starts with a UTF-8 byte-order
-// mark is turned into Shift-JIS first, in memory, so nothing after this sees
-// UTF-8.
+// mark, or holds non-ASCII text that is all valid UTF-8, is turned into
+// Shift-JIS first, in memory, so nothing after this sees UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -24,14 +24,16 @@ class SettingsSource {
   // Why the file cannot be read as settings: a UTF-8 character without a
   // Shift-JIS form, naming the key whose line holds it. Empty when it can.
   const std::string& error() const { return error_; }
-  // No byte-order mark, but the text beyond ASCII is all valid UTF-8: almost
-  // surely saved as UTF-8 by mistake, as Shift-JIS text is hardly ever valid UTF-8.
+  // No byte-order mark, but the text beyond ASCII is all valid UTF-8: read
+  // as UTF-8 like a file with the mark, as Shift-JIS text is hardly ever
+  // valid UTF-8.
   bool looks_like_utf8() const { return looks_like_utf8_; }
   // False when no line opens the section [KELDORSET] (or the file cannot be read).
   bool has_section() const { return has_section_; }
 
  private:
   std::string path_;
+  std::string text_;                      // the file's bytes, read once
   std::optional<std::string> converted_;  // the Shift-JIS form of a UTF-8 file
   std::string error_;
   bool looks_like_utf8_ = false;

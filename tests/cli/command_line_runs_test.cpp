@@ -5,8 +5,10 @@
 #include <filesystem>
 
 #include "base/messages.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "base/text_format.h"
+#include "platform/chosen_paths.h"
+#include "platform/game_paths.h"
+#include "platform/program_folder.h"
 #include "support/run_program.h"
 #include "support/settings_text.h"
 #include "support/temp_folder.h"
@@ -77,7 +79,7 @@ TEST(BatchDiagnostics, ProblemsSummaryAndStrict) {
   temp.Write("game/GAMEEXE.INI", std::string());
   const std::string arguments =
       "convert " + Quote(kcf) + " " + Quote(temp.path() + "game") + " -o " + Quote(temp.path() + "out");
-  const std::string problem = "keldor: item 00 (NORM 'MISSING.DAT'): 'MISSING.DAT' cannot be opened\n";
+  const std::string problem = "keldor: item 00 (NORM 'MISSING.DAT'): 'MISSING.DAT' cannot be opened: not found\n";
 
   auto lenient = RunKeldor(arguments);
   // The full path, in the form the system gives for the output folder.

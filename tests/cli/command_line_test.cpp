@@ -10,7 +10,7 @@
 
 #include "base/exit_codes.h"
 #include "base/messages.h"
-#include "platform/console.h"
+#include "base/text_format.h"
 #include "support/run_program.h"
 #include "support/settings_text.h"
 #include "support/temp_folder.h"

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "base/messages.h"
-#include "platform/files.h"
+#include "platform/game_paths.h"
 #include "support/fake_platform.h"
 #include "support/settings_text.h"
 #include "support/temp_folder.h"

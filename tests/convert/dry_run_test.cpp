@@ -75,7 +75,7 @@ const DryRunCase kDryRunCases[] = {
     {"PdtdPathWithoutSeparator", Settings("Demo", "TYPE_00=PDTD\nFILE_00=PDT\n"),
      "    Problem: the item yields no entry: a PDTD path names a folder and ends with '\\'", 1},
     {"FileCannotBeOpened", Settings("Demo", "TYPE_00=NORM\nFILE_00=MISSING.DAT\n"),
-     "    Problem: 'MISSING.DAT' cannot be opened", 1},
+     "    Problem: 'MISSING.DAT' cannot be opened: not found", 1},
     {"NotAPaclArchive", Settings("Demo", "TYPE_00=PACL\nFILE_00=DATA.TXT\n"),
      "    Problem: 'DATA.TXT' is not a PACL archive", 1},
     {"PictureArchiveThatIsNoArchive", Settings("Demo", "TYPE_00=PDTF\nFILE_00=DATA.TXT\n"),

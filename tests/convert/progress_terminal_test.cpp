@@ -144,6 +144,13 @@ TEST(ProgressTerminal, LineShowsOnTheTerminalOnlyAndLeavesStandardOutputAsItIs) 
   EXPECT_TRUE(screen[0].starts_with("keldor: wrote '")) << screen[0];
   EXPECT_NE(screen[0].find(": 8 entries, "), std::string::npos) << screen[0];
   EXPECT_EQ(screen[1], "");
+  // Standard output goes to a file, so its lines never erase the line: it
+  // is erased once, at the end, and stays steady until then.
+  size_t erasures = 0;
+  for (size_t at = run.terminal.find("\r "); at != std::string::npos; at = run.terminal.find("\r ", at + 1)) {
+    ++erasures;
+  }
+  EXPECT_EQ(erasures, 1u) << run.terminal;
 
   // With standard error in a file: no line, the same summary, the same standard output.
   auto plain = RunKeldor("convert '" + kcf + "' '" + temp.path() + "game' -o '" + temp.path() + "out'");

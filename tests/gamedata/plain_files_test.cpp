@@ -6,6 +6,7 @@
 
 #include "gamedata/entry_name.h"
 #include "gamedata/file_scan.h"
+#include "support/memory_game_folders.h"
 #include "support/reader_harness.h"
 
 namespace keldor {
@@ -115,21 +116,12 @@ TEST_F(FileSetTest, NestedScanLeavesTheOuterScanWhole) {
 // once looked like the end of the folder: the files after it went missing
 // without a word. Left in the package: the files listed before the failure.
 TEST_F(FileSetTest, ListingThatFailsPartWayIsAWarningNamingTheFolder) {
-  class FailingAfterOne final : public DirectoryListing {
-   public:
-    std::optional<DirectoryEntry> Next() override {
-      if (given_) return std::nullopt;
-      given_ = true;
-      return DirectoryEntry{"A.WAV", false};
-    }
-    bool Failed() const override { return true; }
-
-   private:
-    bool given_ = false;
-  };
-  SetDirectoryListerForTests([](std::string_view) { return std::make_unique<FailingAfterOne>(); });
+  testing::MemoryGameFolders folders;
+  for (const char* name : {"A.WAV", "b.wav", "c.Wav"}) folders.AddFile(h.game() + "Wav\\" + name);
+  folders.FailAfter(h.game() + "Wav", 1);
+  h.context.folders = &folders;
   std::string text = Read("wav\\*.WAV");
-  SetDirectoryListerForTests(nullptr);
+  h.context.folders = nullptr;
   EXPECT_EQ(text, "  Add 'A.WAV'\n  Warning: the folder '" + h.game() +
                       "wav\\' could not be listed to its end; files after the failure were not read\n");
   EXPECT_EQ(Read("wav\\*.WAV"), "  Add '.hidden.wav'\n  Add 'A.WAV'\n  Add 'b.wav'\n  Add 'c.Wav'\n")
@@ -176,12 +168,7 @@ TEST(ReadFileSet, NamesEndingInATrailByteOf0x5CAreStoredWhole) {
 // item and in a listing; a name with no Shift-JIS form at all is a problem
 // that names it, never an entry with '?' in its name.
 TEST(ReadFileSet, NamesAreComparedInShiftJis) {
-  struct Problems final : ProblemSink {
-    void Report(const std::string& text) override { reported.push_back(text); }
-    std::vector<std::string> reported;
-  } problems;
   ReaderHarness h;
-  h.context.problems = &problems;
   h.WriteGameFile(
       "T/a\xE3\x80\x9C"
       "b.TXT",
@@ -227,10 +214,50 @@ TEST(ReadFileSet, NamesAreComparedInShiftJis) {
             "f.TXT'\n  Add 'g\x81\x7C"
             "h.TXT'\n"
             "  Skip 'caf<U+00E9>.TXT': its name has no Shift-JIS form\n");
-  EXPECT_EQ(problems.reported, std::vector<std::string>{"Skip 'caf<U+00E9>.TXT': its name has no Shift-JIS form"});
+  ASSERT_EQ(h.problems.problems.size(), 1u);
+  EXPECT_EQ(h.problems.problems[0].what, "Skip 'caf<U+00E9>.TXT': its name has no Shift-JIS form");
   EXPECT_EQ(h.Finish().entries.size(), 8u);
 }
 #endif
+
+}  // namespace
+}  // namespace keldor
+
+namespace keldor {
+namespace {
+
+// A pattern whose name part holds ソ (0x83 0x5C): the folder that a failed
+// listing names ends at the real separator, not inside the character.
+TEST(FileScan, FolderOfAPatternIsCutByWholeCharacters) {
+  testing::MemoryGameFolders folders;
+  folders.AddFile(
+      "GAME\\\x83\x5C"
+      "A.WAV");
+  folders.FailAfter("GAME", 0);
+  FileScan scan("GAME\\\x83\x5C*.WAV", folders);
+  EXPECT_EQ(scan.Next(), std::nullopt);
+  ReaderHarness h;
+  scan.ReportIfFailed(h.context);
+  EXPECT_EQ(h.console.text(),
+            "  Warning: the folder 'GAME\\' could not be listed to its end; files after the failure were not read\n");
+}
+
+// The in-memory folders list as the disk does, so that what a reader test
+// finds with them holds for the disk too.
+TEST(MemoryGameFolders, ListsAsTheDiskDoes) {
+  ReaderHarness h;
+  testing::MemoryGameFolders memory;
+  for (const char* path : {"Wav/b.wav", "Wav/A.WAV", "Wav/c.Wav", "Wav/.hidden.wav", "Wav/readme", "Wav/Sub/x.dat"}) {
+    h.WriteGameFile(path, "x");
+    memory.AddFile(h.game() + path);
+  }
+  for (const char* pattern : {"wav\\*.WAV", "WAV/?.wav", "wav\\readme.*", "wav\\*", "wav\\sub\\X.*", "none\\*"}) {
+    std::vector<std::string> on_disk, in_memory;
+    for (FileScan scan(h.game() + pattern); auto name = scan.Next();) on_disk.push_back(*name);
+    for (FileScan scan(h.game() + pattern, memory); auto name = scan.Next();) in_memory.push_back(*name);
+    EXPECT_EQ(in_memory, on_disk) << pattern;
+  }
+}
 
 }  // namespace
 }  // namespace keldor

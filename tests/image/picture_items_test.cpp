@@ -7,9 +7,9 @@
 
 #include "base/byte_reader.h"
 #include "base/messages.h"
+#include "convert/kind_table.h"
 #include "gamedata/pacl_archive.h"
 #include "image/half_size.h"
-#include "convert/kind_table.h"
 #include "support/pack_writer.h"
 #include "support/pacl_writer.h"
 #include "support/pdt_writer.h"

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,9 +15,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files.h"
 #include "base/cp932.h"
 #include "init/engine_revisions.h"
+#include "init/game_identity.h"
+#include "package/package_format.h"
+#include "platform/file_handles.h"
+#include "platform/folders.h"
 #include "support/cgm_writer.h"
 #include "support/pack_writer.h"
 #include "support/package_reader_for_tests.h"
@@ -24,6 +29,12 @@
 #include "support/run_program.h"
 #include "support/sample_game.h"
 #include "support/temp_folder.h"
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace keldor {
 namespace {
@@ -59,6 +70,27 @@ class GameWriter {
     ASSERT_TRUE(CreateFolders(path.substr(0, path.find_last_of('/')))) << path;
     std::optional<OutputFile> file = OpenOutputFile(path);
     ASSERT_TRUE(file && file->Write(bytes) && file->Close()) << path;
+  }
+#ifndef _WIN32
+  // A socket bound at the path (CP932, "/" separated): a file that is listed
+  // but cannot be opened.
+  void Socket(const std::string& cp932_path) const {
+    const std::string path = game_ + DiskName(cp932_path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path) << path;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+    close(fd);  // the socket file stays
+  }
+#endif
+  // A symbolic link at the path (CP932, "/" separated) to the target, taken as it is.
+  void Link(const std::string& cp932_path, const std::string& target) const {
+    std::error_code error;
+    fs::create_symlink(target, game_ + DiskName(cp932_path), error);
+    ASSERT_FALSE(error) << cp932_path << ": " << error.message();
   }
 
  private:
@@ -198,6 +230,52 @@ std::string CrowdedHandItems() {
   return HandItems(items);
 }
 
+// A game folder converted before: its settings, its package, and what an
+// interrupted run may leave behind.
+void ConvertedBeforeGame(const GameWriter& write) {
+  write("GAMEEXE.INI", kIni);
+  write("A.DAT", Bytes("data"));
+  write("game.kcf", Bytes("[KELDORSET]\r\nTITLESTR=Old\r\n"));
+  std::string package(kPackageMagic);
+  write("OUT/OLD.BIN", Bytes(package + "a package under another name"));
+  write("OUT/tmp.dat", Bytes("compressed bodies"));
+  write("OUT/GAME.PAK.part", Bytes("half a package"));
+}
+
+// A picture archive whose second record points at the first member's bytes:
+// its index names three pictures, the reader stores two and says why.
+void SharedMemberGame(const GameWriter& write) {
+  write("GAMEEXE.INI", kIni);
+  std::vector<uint8_t> archive =
+      testing::WritePaclArchive({{"A.PDT", Picture(1)}, {"B.PDT", Picture(2)}, {"C.PDT", Picture(3)}});
+  const size_t first = testing::PaclRecordPosition(0), second = testing::PaclRecordPosition(1);
+  std::copy_n(archive.begin() + static_cast<long>(first + 16), 8, archive.begin() + static_cast<long>(second + 16));
+  write("ARC.PAK", archive);
+}
+
+#ifndef _WIN32
+// Links back up the path: one to the game folder itself, one from a
+// sub-folder to its parent. Walked without care, the two never end.
+void SelfLinkedGame(const GameWriter& write) {
+  write("GAMEEXE.INI", kIni);
+  write("A.DAT", Bytes("a"));
+  write("SUB/B.DAT", Bytes("b"));
+  write.Link("SELF", ".");
+  write.Link("SUB/UP", "..");
+  write.Link("TOP", "..");  // the folder that holds the game folder, as a Wine prefix's link to "/"
+}
+
+// Entries the system cannot look at: a link to itself, a link to nowhere;
+// and one it lists but cannot open, even for root: a socket.
+void UnreadableGame(const GameWriter& write) {
+  write("GAMEEXE.INI", kIni);
+  write("A.DAT", Bytes("a"));
+  write.Link("LOOP.DAT", "LOOP.DAT");
+  write.Link("GONE", "no such folder");
+  write.Socket("SOCK.DAT");
+}
+#endif
+
 const GameCase kGameCases[] = {
     {"Flat",
      FlatGame,
@@ -230,8 +308,11 @@ const GameCase kGameCases[] = {
      SameNameGame,
      HandItems({{"NORM", "GAMEEXE.INI"}, {"NORM", "A\\X.DAT"}, {"NORM", "B\\X.DAT"}, {"NORD", "C\\*.DAT"}}),
      {"  Warning: 'A\\X.DAT' and 'B\\X.DAT' would both be stored as 'X.DAT'",
-      "  Warning: 'C\\LONGNAME_12345_A.DAT' and 'C\\LONGNAME_12345_B.DAT' would both be stored as 'LONGNAME_12345_'"},
-     {";   'A\\X.DAT' and 'B\\X.DAT' would both be stored as 'X.DAT'"}},
+      "  Warning: 'C\\LONGNAME_12345_A.DAT' and 'C\\LONGNAME_12345_B.DAT' would both be stored as 'LONGNAME_12345_'",
+      // From the dry run of the items through the conversion's readers and tally.
+      "  Warning: item 03 NORD C\\*.DAT: 'LONGNAME_12345_A.DAT' is stored as 'LONGNAME_12345_': a name keeps 15 bytes"},
+     {";   'A\\X.DAT' and 'B\\X.DAT' would both be stored as 'X.DAT'",
+      "; What a dry run of these items met:\r\n;   item 03 NORD C\\*.DAT: 'LONGNAME_12345_A.DAT' is stored as"}},
     {"JapaneseNames",
      JapaneseGame,
      HandItems({{"NORM", "GAMEEXE.INI"}, {"PDTD", kHaikei + "\\"}, {"NORD", kSoft + "\\*.DAT"}, {"NORM", kOngaku}}),
@@ -243,6 +324,35 @@ const GameCase kGameCases[] = {
      {"Item 98 NORM D097\\G097.DAT", "Item 99 NORD MANY\\*:", "  Warning: left out NORM D098\\G098.DAT",
       "a settings file holds at most 100 items"},
      {"TYPE_99=NORD\r\nFILE_99=MANY\\*\r\n", ";   NORM D119\\G119.DAT"}},
+    {"SharedArchiveMember",
+     SharedMemberGame,
+     HandItems({{"NORM", "GAMEEXE.INI"}, {"PDTF", "ARC.PAK"}}),
+     {"Item 01 PDTF ARC.PAK: PACL archive of PDT pictures, 3 members",
+      "  Warning: item 01 PDTF ARC.PAK: Skip 'B.PDT': its bytes at offset "},
+     {";   item 01 PDTF ARC.PAK: Skip 'B.PDT'"}},
+    {"OwnOutputsLeftOut",
+     ConvertedBeforeGame,
+     HandItems({{"NORM", "GAMEEXE.INI"}, {"NORM", "A.DAT"}}),
+     {"  Warning: left out game.kcf: a settings file written by KELDOR",
+      "  Warning: left out OUT\\OLD.BIN: a package written by KELDOR",
+      "  Warning: left out OUT\\tmp.dat: the temporary store", "  Warning: left out OUT\\GAME.PAK.part: a package not"},
+     {";   game.kcf: a settings file written by KELDOR, no file of the game\r\n"}},
+#ifndef _WIN32
+    {"LinksBackUpThePath",
+     SelfLinkedGame,
+     HandItems({{"NORM", "GAMEEXE.INI"}, {"NORM", "A.DAT"}, {"NORM", "SUB\\B.DAT"}}),
+     {"  Warning: left out SELF\\: leads back to a folder it lies in",
+      "  Warning: left out SUB\\UP\\: leads back to a folder it lies in",
+      "  Warning: left out TOP\\: leads back to a folder it lies in"},
+     {";   SELF\\: leads back"}},
+    {"UnreadableEntries",
+     UnreadableGame,
+     HandItems({{"NORM", "GAMEEXE.INI"}, {"NORM", "A.DAT"}}),
+     {"  Warning: left out LOOP.DAT: cannot be read (" + std::string(std::strerror(ELOOP)) + ")",
+      "  Warning: left out GONE: cannot be read (" + std::string(std::strerror(ENOENT)) + ")",
+      "  Warning: left out SOCK.DAT: cannot be read (" + std::string(std::strerror(ENXIO)) + ")"},
+     {";   LOOP.DAT: cannot be read ("}},
+#endif
 };
 
 void PrintTo(const GameCase& row, std::ostream* out) { *out << row.name; }
@@ -341,6 +451,46 @@ class DiscardingConsole final : public Console {
   std::string out;
 };
 
+#ifndef _WIN32
+// A folder the system refuses to open is named with its reason. Root opens
+// every folder, so there the test has nothing to show.
+TEST(Init, NamesAFolderItCannotOpen) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  TempFolder temp;
+  temp.Write("game/GAMEEXE.INI", std::string("#CAPTION=\"Game\"\r\n"));
+  temp.Write("game/SHUT/A.DAT", std::string("a"));
+  fs::permissions(temp.path() + "game/SHUT", fs::perms::none);
+  auto init = RunKeldor("init " + Quote(temp.path() + "game") + " -o " + Quote(temp.path() + "g.kcf"));
+  fs::permissions(temp.path() + "game/SHUT", fs::perms::owner_all);
+  EXPECT_EQ(init.exit_status, 0) << init.err;
+  EXPECT_NE(init.out.find("  Warning: left out SHUT\\: cannot be read (" + std::string(std::strerror(EACCES)) + ")"),
+            std::string::npos)
+      << init.out;
+}
+#endif
+
+// A package file name that is not its source in upper case says what was cut,
+// so that a user looking for the package knows why it is named so.
+TEST(Init, SaysWhenItShortensThePackageFileName) {
+  struct Case {
+    std::optional<std::string> regname;
+    std::string folder;
+    std::string file_name;
+    bool shortened;
+  };
+  const Case cases[] = {
+      {"KEY\\AIR", "folder", "AIR.PAK", false},
+      {std::nullopt, "game", "GAME.PAK", false},
+      {"Studio\\LongGameName", "folder", "LONGGAME.PAK", true},
+      {std::nullopt, "My Game", "MYGAME.PAK", true},
+  };
+  for (const Case& c : cases) {
+    const ChosenName chosen = ChoosePackageFileName(c.regname, c.folder);
+    EXPECT_EQ(chosen.value, c.file_name);
+    EXPECT_EQ(chosen.reason.find("shortened") != std::string::npos, c.shortened) << chosen.reason;
+  }
+}
+
 // Without -o the file is named after the game folder, in the current folder.
 TEST(Init, DefaultOutputIsTheFolderNameInTheCurrentFolder) {
   TempFolder temp;
@@ -352,6 +502,20 @@ TEST(Init, DefaultOutputIsTheFolderNameInTheCurrentFolder) {
   fs::current_path(before);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(fs::exists(temp.path() + "My Game.kcf")) << console.out;
+}
+
+// A folder whose name ends in ソ (0x83 0x5C): the second byte is no separator.
+TEST(Init, FolderNameIsSplitByWholeCharacters) {
+  TempFolder temp;
+  const std::string name = DiskName("\x83\x5C");
+  temp.Write(name + "/GAMEEXE.INI", std::string("#CAPTION=\"Game\"\r\n"));
+  const fs::path before = fs::current_path();
+  fs::current_path(temp.path());
+  DiscardingConsole console;
+  const int status = RunInitCommand(InitRequest{temp.path() + name, "", false}, console);
+  fs::current_path(before);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(fs::exists(temp.path() + name + ".kcf")) << console.out;
 }
 
 struct RevisionCase {

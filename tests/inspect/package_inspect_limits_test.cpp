@@ -2,6 +2,7 @@
 // extract against a folder that has files or little room already.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -93,6 +94,24 @@ TEST(InspectLimits, ExistingFileIsReplacedOnlyWhenForced) {
   request.force = true;
   EXPECT_EQ(ExtractPackageCommand(request, {out, err}), kExitOk);
   EXPECT_EQ(ReadFileBytes(scratch.path() + "out/A.TXT"), Bytes("from the package"));
+}
+
+// A second extract into the same folder: one line for all the files that
+// stand there already, not one per entry.
+TEST(InspectLimits, FilesThatExistAlreadyAreSaidOnceWithTheirCount) {
+  TempFolder scratch;
+  auto built =
+      testing::BuildTestPackage(scratch.path(), {{"A.TXT", Bytes("a")}, {"B.TXT", Bytes("b")}, {"C.TXT", Bytes("c")}});
+  ExtractRequest request{built.path, scratch.path() + "out"};
+  StringConsole out, err;
+  ASSERT_EQ(ExtractPackageCommand(request, {out, err}), kExitOk) << err.text();
+  StringConsole again_out, again_err;
+  EXPECT_EQ(ExtractPackageCommand(request, {again_out, again_err}), kExitFailure);
+  EXPECT_NE(
+      again_err.text().find("keldor: 3 files exist already in '" + request.folder + "' and were left as they are"),
+      std::string::npos)
+      << again_err.text();
+  EXPECT_EQ(std::count(again_err.text().begin(), again_err.text().end(), '\n'), 1);
 }
 
 #ifndef _WIN32

@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/cp932.h"
+#include "platform/chosen_paths.h"
 #include "platform/directory_scan.h"
-#include "platform/files.h"
+#include "platform/file_handles.h"
+#include "platform/folders.h"
+#include "platform/game_paths.h"
+#include "platform/program_folder.h"
 #include "support/temp_folder.h"
 
 namespace keldor {

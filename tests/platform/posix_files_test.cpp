@@ -4,8 +4,11 @@
 #include <filesystem>
 
 #include "base/shift_jis.h"
+#include "base/wildcard.h"
+#include "platform/chosen_paths.h"
 #include "platform/directory_scan.h"
-#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/game_paths.h"
 #include "support/temp_folder.h"
 
 #ifndef _WIN32

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/profile.h"
+#include "base/profile_text.h"
 #include "support/temp_folder.h"
 #include "support/test_names.h"
 
@@ -171,31 +171,29 @@ TEST_P(ProfileFiles, ReadAsWindowsReadsThem) {
   EXPECT_EQ(ProfileStringFromText(row.text, row.section, row.key, row.buffer_size), row.value);
   EXPECT_EQ(ProfileIntFromText(row.text, row.section, row.key), row.number);
 
-  const std::string path = std::filesystem::path(folder_.Write("settings.kcf", row.text)).string();
 #ifdef _WIN32
-  ExpectWindowsFunctions(row, path);
-#endif
-  // The platform's form: our reader on the file's bytes everywhere (the real
+  // The program reads settings with our reader on every system (the real
   // functions read a file in the system's code page, which need not be 932).
-  EXPECT_EQ(ReadProfileString(row.section, row.key, row.buffer_size, path), row.value);
-  EXPECT_EQ(ReadProfileInt(row.section, row.key, path), row.number);
+  ExpectWindowsFunctions(row, std::filesystem::path(folder_.Write("settings.kcf", row.text)).string());
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProfileFiles, ::testing::ValuesIn(kCases), testing::NameFromDescription());
 
+#ifdef _WIN32
+// What our reader gives for no text at all, the system gives for no file.
 TEST(ProfileFile, MissingFileReadsAsEmpty) {
   TempFolder folder;
   const std::string path = (std::filesystem::path(folder.path()) / "missing.kcf").string();
-  EXPECT_EQ(ReadProfileString("KELDORSET", "TITLESTR", 32, path), "");
-  EXPECT_EQ(ReadProfileInt("KELDORSET", "RUNVERS", path), 0u);
-#ifdef _WIN32
+  EXPECT_EQ(ProfileStringFromText("", "KELDORSET", "TITLESTR", 32), "");
+  EXPECT_EQ(ProfileIntFromText("", "KELDORSET", "RUNVERS"), 0u);
   char buffer[32];
   std::memset(buffer, 'x', sizeof buffer);
   EXPECT_EQ(GetPrivateProfileStringA("KELDORSET", "TITLESTR", "", buffer, sizeof buffer, path.c_str()), 0u);
   EXPECT_EQ(buffer[0], '\0');
   EXPECT_EQ(GetPrivateProfileIntA("KELDORSET", "RUNVERS", 0, path.c_str()), 0u);
-#endif
 }
+#endif
 
 }  // namespace
 }  // namespace keldor

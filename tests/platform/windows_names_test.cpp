@@ -12,11 +12,15 @@
 #include <vector>
 
 #include "base/messages.h"
+#include "platform/chosen_paths.h"
 #include "platform/console.h"
 #include "platform/directory_scan.h"
 #include "platform/exclusive_file.h"
-#include "platform/files.h"
+#include "platform/file_handles.h"
 #include "platform/folder_listing.h"
+#include "platform/folders.h"
+#include "platform/game_paths.h"
+#include "platform/program_folder.h"
 #include "platform/windows/system_text.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"

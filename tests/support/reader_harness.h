@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gamedata/reader_context.h"
 #include "package/package_builder.h"
@@ -15,6 +16,13 @@
 #include "support/temp_folder.h"
 
 namespace keldor::testing {
+
+// Keeps every problem reported, in order.
+class ProblemRecorder final : public ProblemSink {
+ public:
+  void Report(Problem problem) override { problems.push_back(std::move(problem)); }
+  std::vector<Problem> problems;
+};
 
 class ReaderHarness {
   // First in, last out: the folder must outlive the package open in it.
@@ -35,7 +43,8 @@ class ReaderHarness {
 
   StringConsole console;
   PackageBuilder package{console};
-  ReaderContext context{console, package};
+  ProblemRecorder problems;
+  ReaderContext context{console, package, &problems};
 
  private:
   std::string game_;

@@ -260,11 +260,13 @@ build_googletest() {
   cmake --install "$prefix/src/googletest"
 }
 
-# CLI11 is headers only: the prefix sees Debian's through a link.
+# CLI11 is headers only: the prefix sees Debian's headers and its CMake
+# package through links.
 link_cli11() {
   local prefix=$1
-  mkdir -p "$prefix/include"
+  mkdir -p "$prefix/include" "$prefix/share/cmake"
   [ -e "$prefix/include/CLI" ] || ln -s /usr/include/CLI "$prefix/include/CLI"
+  [ -e "$prefix/share/cmake/CLI11" ] || ln -s /usr/share/cmake/CLI11 "$prefix/share/cmake/CLI11"
 }
 
 build_deps() {

@@ -252,10 +252,12 @@ build_googletest() {
   cmake --install "$out/googletest"
 }
 
-# CLI11 is headers only; the Windows build sees them through the prefix.
+# CLI11 is headers only; the Windows build sees them, and the package
+# file that CMake finds them by, through the prefix.
 link_cli11() {
-  mkdir -p "$deps/include"
+  mkdir -p "$deps/include" "$deps/share/cmake"
   [ -e "$deps/include/CLI" ] || ln -s /usr/include/CLI "$deps/include/CLI"
+  [ -e "$deps/share/cmake/CLI11" ] || ln -s /usr/share/cmake/CLI11 "$deps/share/cmake/CLI11"
 }
 
 # --- 4. The programs ----------------------------------------------------------------

@@ -14,14 +14,20 @@
 
 namespace keldor {
 
-bool LocaleIsUtf8() {
-  static const bool utf8 = [] {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  }();
-  return utf8;
+namespace {
+
+// Set once by SetUpConsole, before anything is written or any thread starts.
+bool locale_is_utf8 = false;
+
+}  // namespace
+
+void SetUpConsole() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  locale_is_utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
+
+bool LocaleIsUtf8() { return locale_is_utf8; }
 
 namespace {
 
@@ -77,13 +83,18 @@ std::unique_ptr<Console> MakeStandardErrorConsole() { return std::make_unique<St
 
 #ifdef __EMSCRIPTEN__
 // The WebAssembly runtime gives its standard streams the form of a terminal
-// wherever they go: node is asked where standard error really goes, and a
-// page has no terminal.
-bool StandardErrorIsTerminal() {
-  return EM_ASM_INT({ return typeof process == "object" && require("tty").isatty(2) ? 1 : 0; }) == 1;
+// wherever they go: node is asked where they really go, and a page has no
+// terminal.
+namespace {
+bool NodeSaysTerminal(int fd) {
+  return EM_ASM_INT({ return typeof process == "object" && require("tty").isatty($0) ? 1 : 0; }, fd) == 1;
 }
+}  // namespace
+bool StandardErrorIsTerminal() { return NodeSaysTerminal(STDERR_FILENO); }
+bool StandardOutputIsTerminal() { return NodeSaysTerminal(STDOUT_FILENO); }
 #else
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 #endif
 
 }  // namespace keldor

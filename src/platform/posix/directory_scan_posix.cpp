@@ -11,8 +11,9 @@
 #include "base/ascii_case.h"
 #include "base/cp932.h"
 #include "base/shift_jis.h"
+#include "base/wildcard.h"
 #include "platform/directory_scan.h"
-#include "platform/files.h"
+#include "platform/game_paths.h"
 
 namespace keldor {
 

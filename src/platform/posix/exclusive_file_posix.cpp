@@ -95,7 +95,7 @@ bool ExclusiveFile::Close() {
 void ExclusiveFile::Remove() {
   // Deleted while still held, so no other run can take the file in between.
   if (handle_ != kNoHandle) unlink(path_.c_str());
-  Close();
+  (void)Close();  // the file is gone already
 }
 
 bool ReplaceFileDurably(const std::string& from, const std::string& to) {

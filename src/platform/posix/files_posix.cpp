@@ -17,8 +17,12 @@
 #include "base/ascii_case.h"
 #include "base/cp932.h"
 #include "base/shift_jis.h"
-#include "platform/files.h"
+#include "platform/chosen_paths.h"
+#include "platform/file_handles.h"
+#include "platform/folders.h"
+#include "platform/game_paths.h"
 #include "platform/posix/locale_posix.h"
+#include "platform/program_folder.h"
 
 namespace keldor {
 
@@ -95,10 +99,18 @@ std::optional<std::string> ResolveExistingPath(std::string_view path) {
 }
 
 std::optional<InputFile> OpenInputFile(std::string_view path) {
+  // errno tells the caller why, through LastSystemError.
   auto native = ResolveExistingPath(path);
-  if (!native) return std::nullopt;
+  if (!native) {
+    errno = ENOENT;
+    return std::nullopt;
+  }
   struct stat info;
-  if (stat(native->c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+  if (stat(native->c_str(), &info) != 0) return std::nullopt;
+  if (S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return std::nullopt;
+  }
   std::FILE* file = std::fopen(native->c_str(), "rb");
   if (file == nullptr) return std::nullopt;
   return InputFile(FileHandle(file));
@@ -141,10 +153,16 @@ bool CreateFolder(const std::string& path) { return mkdir(path.c_str(), 0777) ==
 bool CreateFolders(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
-  return std::filesystem::is_directory(path, error);
+  std::error_code checked;
+  if (std::filesystem::is_directory(path, checked)) return true;
+  // Why, for LastSystemError: a file in the way has no error of its own.
+  errno = error ? error.value() : EEXIST;
+  return false;
 }
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool RemoveEmptyFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
 
 bool PathTaken(const std::string& native_path) {
   struct stat info;
@@ -173,6 +191,8 @@ std::string InteractiveOutputBase() {
 }
 
 std::string LastSystemError() { return std::strerror(errno); }
+
+bool LastSystemErrorIsNotFound() { return errno == ENOENT || errno == ENOTDIR; }
 
 std::string NativeName(std::string_view cp932_name) {
   return LocaleIsUtf8() ? Cp932ToUtf8(cp932_name) : std::string(cp932_name);

@@ -4,33 +4,57 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "base/ascii_case.h"
 #include "base/cp932.h"
-#include "platform/files.h"
 #include "platform/folder_listing.h"
+#include "platform/game_paths.h"
 
 namespace keldor {
 
-namespace {}  // namespace
-
-std::vector<std::string> ListSubfolders(std::string_view folder) {
+SubfolderListing ListSubfolders(std::string_view folder) {
+  SubfolderListing listing;
   std::optional<std::string> native = ResolveExistingPath(folder);
-  if (!native) return {};
+  if (!native) {
+    listing.error = std::strerror(ENOENT);
+    return listing;
+  }
   DIR* dir = opendir(native->c_str());
-  if (dir == nullptr) return {};
-  std::vector<std::string> names;
-  while (dirent* entry = readdir(dir)) {
+  if (dir == nullptr) {
+    listing.error = std::strerror(errno);
+    return listing;
+  }
+  while (true) {
+    errno = 0;
+    dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) listing.error = std::strerror(errno);
+      break;
+    }
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct stat info;
     std::string full = *native + (native->back() == '/' ? "" : "/") + name;
-    if (stat(full.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
-    names.push_back(Cp932FormOf(name));
+    if (stat(full.c_str(), &info) != 0) {
+      listing.unreadable.push_back({Cp932FormOf(name), std::strerror(errno)});
+      continue;
+    }
+    if (S_ISDIR(info.st_mode)) listing.names.push_back(Cp932FormOf(name));
   }
   closedir(dir);
-  std::sort(names.begin(), names.end(), ListingLess);
-  return names;
+  std::sort(listing.names.begin(), listing.names.end(), ListingLess);
+  std::sort(listing.unreadable.begin(), listing.unreadable.end(),
+            [](const UnreadableEntry& a, const UnreadableEntry& b) { return ListingLess(a.name, b.name); });
+  return listing;
+}
+
+std::optional<std::string> FolderIdentity(std::string_view folder) {
+  std::optional<std::string> native = ResolveExistingPath(folder);
+  struct stat info;
+  if (!native || stat(native->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
 std::string Cp932FormOf(std::string_view native) {

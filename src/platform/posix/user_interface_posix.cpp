@@ -14,8 +14,9 @@
 #include <system_error>
 
 #include "base/cp932.h"
+#include "base/key_codes.h"
 #include "base/messages.h"
-#include "platform/files.h"
+#include "platform/chosen_paths.h"
 #include "platform/posix/locale_posix.h"
 #include "platform/user_interface.h"
 
@@ -132,22 +133,6 @@ class TerminalUserInterface final : public UserInterface {
   }
 
  private:
-  struct ExtendedKey {
-    std::string_view sequence;  // what follows the Escape byte
-    int lead;
-    int second;
-  };
-
-  static constexpr ExtendedKey kExtendedKeys[] = {
-      {"[A", 224, 72},    {"[B", 224, 80},    {"[C", 224, 77},  {"[D", 224, 75},  {"[H", 224, 71},  {"[F", 224, 79},
-      {"OH", 224, 71},    {"OF", 224, 79},    {"[1~", 224, 71}, {"[7~", 224, 71}, {"[4~", 224, 79}, {"[8~", 224, 79},
-      {"[2~", 224, 82},   {"[3~", 224, 83},   {"[5~", 224, 73}, {"[6~", 224, 81}, {"OP", 0, 59},    {"OQ", 0, 60},
-      {"OR", 0, 61},      {"OS", 0, 62},      {"[11~", 0, 59},  {"[12~", 0, 60},  {"[13~", 0, 61},  {"[14~", 0, 62},
-      {"[15~", 0, 63},    {"[17~", 0, 64},    {"[18~", 0, 65},  {"[19~", 0, 66},  {"[20~", 0, 67},  {"[21~", 0, 68},
-      {"[23~", 224, 133}, {"[24~", 224, 134}, {"[[A", 0, 59},   {"[[B", 0, 60},   {"[[C", 0, 61},   {"[[D", 0, 62},
-      {"[[E", 0, 63},
-  };
-
   // Bytes that arrive within a tenth of a second belong to the same key.
   static std::string ReadFollowingBytes(int fd, termios raw) {
     raw.c_cc[VMIN] = 0;
@@ -165,22 +150,10 @@ class TerminalUserInterface final : public UserInterface {
     if (first != 0x1B && first < 0xC0) return first;
     std::string rest = ReadFollowingBytes(fd, raw);
     if (first != 0x1B || rest.empty()) return first;  // a lone Escape, or a UTF-8 character's first byte
-    // Modifiers ("\e[1;5A" is Ctrl+Up) do not change which key it is.
-    std::string sequence = rest;
-    if (size_t semicolon = sequence.find(';'); semicolon != std::string::npos && sequence.size() >= 2) {
-      sequence = sequence.substr(0, semicolon) + sequence.back();
-      if (sequence == "[1A" || sequence == "[1B" || sequence == "[1C" || sequence == "[1D" || sequence == "[1H" ||
-          sequence == "[1F") {
-        sequence.erase(1, 1);
-      }
-    }
-    for (const ExtendedKey& key : kExtendedKeys) {
-      if (key.sequence == sequence) {
-        pending_second_code_ = key.second;
-        return key.lead;
-      }
-    }
-    return 0x1B;
+    const std::optional<KeyCode> key = KeyOfEscapeSequence(rest);
+    if (!key) return 0x1B;
+    pending_second_code_ = key->second;
+    return key->lead;
   }
 
   std::optional<int> pending_second_code_;

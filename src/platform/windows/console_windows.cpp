@@ -19,16 +19,6 @@ namespace keldor {
 
 namespace {
 
-// The C runtime's text mode would turn every LF of a message into CR LF in a
-// file or a pipe. The standard streams are switched to binary before main
-// runs, so that everything written to them, the command line's help too,
-// goes out as the same bytes as on other systems.
-const bool kStandardStreamsBinary = [] {
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-  return true;
-}();
-
 bool IsConsole(HANDLE handle) {
   DWORD mode;
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
@@ -93,6 +83,15 @@ class NativeTextConsole final : public Console {
 
 }  // namespace
 
+// The C runtime's text mode would turn every LF of a message into CR LF in a
+// file or a pipe. The standard streams are switched to binary before anything
+// is written, so that everything written to them, the command line's help
+// too, goes out as the same bytes as on other systems.
+void SetUpConsole() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
 std::unique_ptr<Console> MakeStandardConsole() { return std::make_unique<WindowsConsole>(STD_OUTPUT_HANDLE, stdout); }
 std::unique_ptr<Console> MakeStandardErrorConsole() {
   return std::make_unique<WindowsConsole>(STD_ERROR_HANDLE, stderr);
@@ -108,5 +107,6 @@ std::unique_ptr<Console> MakeNativeErrorConsole() {
 void WriteError(std::string_view text) { WindowsConsole(STD_ERROR_HANDLE, stderr).WriteNative(text); }
 
 bool StandardErrorIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
+bool StandardOutputIsTerminal() { return IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
 }  // namespace keldor

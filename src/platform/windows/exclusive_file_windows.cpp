@@ -74,7 +74,7 @@ void ExclusiveFile::Remove() {
   if (handle_ == kNoHandle) return;
   // Marked for deletion while held; it goes when the handle is closed.
   DeleteFileW(SystemPath(path_).c_str());
-  Close();
+  (void)Close();  // closing is what deletes it; nothing to do when it fails
 }
 
 bool ReplaceFileDurably(const std::string& from, const std::string& to) {

@@ -6,7 +6,11 @@
 
 #include "base/ascii_case.h"
 #include "base/shift_jis.h"
-#include "platform/files.h"
+#include "platform/chosen_paths.h"
+#include "platform/file_handles.h"
+#include "platform/folders.h"
+#include "platform/game_paths.h"
+#include "platform/program_folder.h"
 #include "platform/windows/system_text.h"
 #include "platform/windows/windows_api.h"
 
@@ -73,7 +77,11 @@ std::optional<std::string> ResolveExistingPath(std::string_view path) {
 std::optional<InputFile> OpenInputFile(std::string_view path) {
   std::string native(path);
   auto attributes = AttributesOf(native);
-  if (attributes && IsFolder(*attributes)) return std::nullopt;
+  if (attributes && IsFolder(*attributes)) {
+    // What the system answers when a folder is opened as a file, for LastSystemError.
+    SetLastError(ERROR_ACCESS_DENIED);
+    return std::nullopt;
+  }
   if (attributes) return OpenNativeInputFile(native);
   const std::optional<std::wstring> other_spelling = SameNameInShiftJis(native);
   if (!other_spelling) return std::nullopt;
@@ -113,6 +121,8 @@ bool CreateFolders(const std::string& path) {
 
 bool RemoveFile(const std::string& path) { return DeleteFileW(SystemPath(path).c_str()) != 0; }
 
+bool RemoveEmptyFolder(const std::string& path) { return RemoveDirectoryW(SystemPath(path).c_str()) != 0; }
+
 bool PathTaken(const std::string& native_path) { return AttributesOf(native_path).has_value(); }
 
 std::optional<uint64_t> FreeDiskSpace(const std::string& folder) {
@@ -136,6 +146,11 @@ std::string ProgramFolder() {
 }
 
 std::string InteractiveOutputBase() { return ProgramFolder(); }
+
+bool LastSystemErrorIsNotFound() {
+  const DWORD code = GetLastError();
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
 
 std::string LastSystemError() {
   const DWORD code = GetLastError();

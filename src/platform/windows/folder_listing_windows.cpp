@@ -1,24 +1,43 @@
 // Sub-folder listings on Windows: the system's enumeration flags directories,
 // and names come back in Shift-JIS like the file scan's. A folder whose name
 // has no Shift-JIS form cannot be named in a settings file and is left out.
+#include <filesystem>
+#include <system_error>
+
 #include "base/cp932.h"
 #include "platform/directory_scan.h"
+#include "platform/file_handles.h"
 #include "platform/folder_listing.h"
+#include "platform/windows/system_text.h"
 
 namespace keldor {
 
-std::vector<std::string> ListSubfolders(std::string_view folder) {
+SubfolderListing ListSubfolders(std::string_view folder) {
   std::string pattern(folder);
   if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
-  std::vector<std::string> names;
-  std::unique_ptr<DirectoryListing> listing = ListDirectory(pattern + "*");
-  if (!listing) return names;
-  while (std::optional<DirectoryEntry> entry = listing->Next()) {
+  SubfolderListing listing;
+  std::unique_ptr<DirectoryListing> found = ListDirectory(pattern + "*");
+  if (!found) {
+    // Every folder lists "." at least, so nothing at all means it could not be read.
+    listing.error = LastSystemError();
+    return listing;
+  }
+  while (std::optional<DirectoryEntry> entry = found->Next()) {
     if (entry->is_directory && entry->has_shift_jis_form && entry->name != "." && entry->name != "..") {
-      names.push_back(entry->name);
+      listing.names.push_back(entry->name);
     }
   }
-  return names;
+  if (found->Failed()) listing.error = LastSystemError();
+  return listing;
+}
+
+std::optional<std::string> FolderIdentity(std::string_view folder) {
+  // Junctions and links resolve to their target, so a folder reached twice
+  // resolves to one path.
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::canonical(std::filesystem::path(SystemPath(folder)), error);
+  if (error || !std::filesystem::is_directory(resolved, error)) return std::nullopt;
+  return NativeOf(resolved.wstring());
 }
 
 // A character without a Shift-JIS form is written as "<U+XXXX>".

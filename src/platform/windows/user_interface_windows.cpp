@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/key_codes.h"
 #include "base/messages.h"
 #include "platform/user_interface.h"
 #include "platform/windows/system_text.h"
@@ -81,47 +82,13 @@ std::optional<std::string> ShowFolderDialog() {
   return NativeOf(path.data()) + '\\';
 }
 
-// The second codes of the keys without a character, plain and with Shift,
-// Ctrl or Alt held, by the key's scan code, as the C runtime's console key
-// read gives them.
-struct ExtendedKey {
-  WORD scan_code;
-  int plain, shift, ctrl, alt;
-};
-
-constexpr ExtendedKey kExtendedKeys[] = {
-    {0x3B, 59, 84, 94, 104},  {0x3C, 60, 85, 95, 105},    {0x3D, 61, 86, 96, 106},     // F1-F3
-    {0x3E, 62, 87, 97, 107},  {0x3F, 63, 88, 98, 108},    {0x40, 64, 89, 99, 109},     // F4-F6
-    {0x41, 65, 90, 100, 110}, {0x42, 66, 91, 101, 111},   {0x43, 67, 92, 102, 112},    // F7-F9
-    {0x44, 68, 93, 103, 113}, {0x57, 133, 135, 137, 139}, {0x58, 134, 136, 138, 140},  // F10-F12
-    {0x47, 71, 71, 119, 151}, {0x48, 72, 72, 141, 152},   {0x49, 73, 73, 132, 153},    // Home, Up, PgUp
-    {0x4B, 75, 75, 115, 155}, {0x4C, 76, 76, 143, 0},     {0x4D, 77, 77, 116, 157},    // Left, keypad 5, Right
-    {0x4F, 79, 79, 117, 159}, {0x50, 80, 80, 145, 160},   {0x51, 81, 81, 118, 161},    // End, Down, PgDn
-    {0x52, 82, 82, 146, 162}, {0x53, 83, 83, 147, 163},                                // Ins, Del
-};
-
-struct KeyCode {
-  int lead;
-  int second;
-};
-
 // The lead value and second code of a key press without a character, or
 // none for a key that yields nothing (Shift alone, Caps Lock, the Windows key).
 std::optional<KeyCode> ExtendedCode(const KEY_EVENT_RECORD& key) {
-  for (const ExtendedKey& row : kExtendedKeys) {
-    if (row.scan_code != key.wVirtualScanCode) continue;
-    DWORD state = key.dwControlKeyState;
-    bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-    bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
-    bool shift = (state & SHIFT_PRESSED) != 0;
-    int second = alt ? row.alt : ctrl ? row.ctrl : shift ? row.shift : row.plain;
-    if (second == 0) return std::nullopt;
-    // The grey keys beside the letters lead with 224; function keys, the
-    // keypad and every Alt combination lead with 0.
-    int lead = (state & ENHANCED_KEY) != 0 && !alt ? 224 : 0;
-    return KeyCode{lead, second};
-  }
-  return std::nullopt;
+  const DWORD state = key.dwControlKeyState;
+  return KeyOfScanCode(key.wVirtualScanCode,
+                       KeyState{(state & SHIFT_PRESSED) != 0, (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0,
+                                (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0, (state & ENHANCED_KEY) != 0});
 }
 
 // The console input, opened by name so that a redirected standard input is

@@ -10,11 +10,12 @@
 // counts as a blank, as it does for Windows. When a key stands twice in the
 // section the first one counts; when a section stands twice, only the first
 // one is read.
+#include "base/profile_text.h"
+
 #include <algorithm>
 #include <optional>
 
 #include "base/ascii_case.h"
-#include "platform/profile.h"
 
 namespace keldor {
 

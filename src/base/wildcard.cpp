@@ -1,4 +1,4 @@
-#include "platform/directory_scan.h"
+#include "base/wildcard.h"
 
 #include "base/ascii_case.h"
 

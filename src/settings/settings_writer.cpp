@@ -1,8 +1,11 @@
-#include "init/settings_writer.h"
+#include "settings/settings_writer.h"
 
-#include "platform/console.h"
+#include "base/text_format.h"
+#include "settings/settings_keys.h"
 
 namespace keldor {
+
+namespace keys = settings_keys;
 
 namespace {
 
@@ -21,24 +24,24 @@ void WritePictureModes(Lines& lines) {
   lines.Comment("GRDAT names the one picture (file or member name with its extension, any case)");
   lines.Comment("  whose background, the colour of its top-left pixel, is made transparent,");
   lines.Comment("  e.g. a sheet of icons or letters on a flat colour.");
-  lines.Add(";GRDAT=ICONS.PDT");
+  lines.Add(std::string(";") + keys::kGrdat.name + "=ICONS.PDT");
   lines.Comment("COLKEY_00 to COLKEY_15 name pictures reduced without averaging: each 2x2 block keeps");
   lines.Comment("  its first pixel, which keeps pixel art and dithering sharp. Write each name in upper");
   lines.Comment("  case with its extension; the list ends at the first empty one.");
-  lines.Add(";COLKEY_00=LOGO.PDT");
+  lines.Add(";" + keys::kColKey.At(0) + "=LOGO.PDT");
 }
 
-void WriteItems(Lines& lines, const SettingsPlan& plan) {
-  for (size_t i = 0; i < plan.items.size(); ++i) {
-    const PlannedItem& item = plan.items[i];
+void WriteItems(Lines& lines, const SettingsFileDraft& draft) {
+  for (size_t i = 0; i < draft.items.size(); ++i) {
+    const SettingsFileDraft::Item& item = draft.items[i];
     lines.Add("");
     lines.Comment(item.what);
-    lines.Add(FormatText("TYPE_%02zu=%s", i, item.kind.c_str()));
-    lines.Add(FormatText("FILE_%02zu=%s", i, item.file.c_str()));
+    lines.Add(keys::kType.At(i) + "=" + item.kind);
+    lines.Add(keys::kFile.At(i) + "=" + item.file);
   }
 }
 
-void WriteLeftOut(Lines& lines, const SettingsPlan& plan) {
+void WriteLeftOut(Lines& lines, const SettingsFileDraft& plan) {
   if (!plan.windows_files.empty()) {
     lines.Add("");
     lines.Comment("Left out: Windows program files and documents, of no use on the handheld:");
@@ -49,33 +52,38 @@ void WriteLeftOut(Lines& lines, const SettingsPlan& plan) {
     lines.Comment("Left out:");
     for (const std::string& line : plan.left_out) lines.Comment("  " + line);
   }
-  if (!plan.warnings.empty()) {
+  if (!plan.shared_names.empty()) {
     lines.Add("");
     lines.Comment("Entries that would share one name in the package:");
-    for (const std::string& line : plan.warnings) lines.Comment("  " + line);
+    for (const std::string& line : plan.shared_names) lines.Comment("  " + line);
+  }
+  if (!plan.problems.empty()) {
+    lines.Add("");
+    lines.Comment("What a dry run of these items met:");
+    for (const std::string& line : plan.problems) lines.Comment("  " + line);
   }
 }
 
 }  // namespace
 
-std::string WriteSettingsText(const SettingsDraft& draft) {
+std::string WriteSettingsText(const SettingsFileDraft& draft) {
   Lines lines;
   lines.Comment("KELDOR conversion settings for the game in");
   lines.Comment("  " + draft.game_folder);
   lines.Comment("written by keldor init on " + draft.date + ". Each item was chosen by what its files hold.");
-  lines.Add("[KELDORSET]");
+  lines.Add(std::string("[") + keys::kSection + "]");
   lines.Comment("The package's title and the name of its folder: " + draft.title.reason + ".");
-  lines.Add("TITLESTR=" + draft.title.value);
+  lines.Add(std::string(keys::kTitle.name) + "=" + draft.title.value);
   lines.Comment("The package file: " + draft.file_name.reason + ".");
-  lines.Add("FILENAME=" + draft.file_name.value);
-  lines.Comment("Engine revision " + RevisionText(draft.revision.runvers) + ": " + draft.revision.reason + ".");
-  lines.Add(FormatText("RUNVERS=%d", draft.revision.runvers));
+  lines.Add(std::string(keys::kFileName.name) + "=" + draft.file_name.value);
+  lines.Comment(draft.runvers_comment + ".");
+  lines.Add(FormatText("%s=%d", keys::kRunvers.name, draft.runvers));
   lines.Comment("Pictures in 16-bit colour (RGB565) with 8-bit masks.");
-  lines.Add("GRPBITS=16");
-  lines.Add("MSKBITS=8");
+  lines.Add(FormatText("%s=16", keys::kGrpbits.name));
+  lines.Add(FormatText("%s=8", keys::kMskbits.name));
   WritePictureModes(lines);
-  WriteItems(lines, *draft.plan);
-  WriteLeftOut(lines, *draft.plan);
+  WriteItems(lines, draft);
+  WriteLeftOut(lines, draft);
   return lines.Take();
 }
 

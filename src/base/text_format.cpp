@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "base/text_format.h"
 
 #include <cstdarg>
 #include <cstdio>

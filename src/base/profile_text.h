@@ -1,0 +1,23 @@
+// Our reader of the profile (INI) form over a file's bytes: the settings
+// reader's rule wherever the system has no reader of its own, and the
+// reference the Windows functions are checked against.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace keldor {
+
+// The value of a key, at most buffer_size - 1 bytes; "" when the section or
+// the key is missing. Section and key names match without regard to case.
+std::string ProfileStringFromText(std::string_view text, std::string_view section, std::string_view key,
+                                  size_t buffer_size);
+
+// The value read as a number (optional sign, decimal digits or a "0x", "0o"
+// or "0b" prefix, up to the first digit that does not belong), taken modulo
+// 2^32; 0 when missing or empty.
+uint32_t ProfileIntFromText(std::string_view text, std::string_view section, std::string_view key);
+
+}  // namespace keldor

@@ -1,0 +1,59 @@
+// Open files: reading at any offset, writing with every failure kept, each
+// closed when its owner goes. Paths here are native, taken as they are.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace keldor {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+class InputFile {
+ public:
+  explicit InputFile(FileHandle handle);
+  uint64_t size() const { return size_; }
+  // Reads up to out.size() bytes at the offset; returns how many were read.
+  [[nodiscard]] size_t ReadAt(uint64_t offset, std::span<uint8_t> out);
+  // After a read that gave fewer bytes than asked: the system's words for
+  // why, or that the file ended before the size it had when it was opened.
+  const std::string& read_error() const { return read_error_; }
+
+ private:
+  FileHandle handle_;
+  uint64_t size_ = 0;
+  std::string read_error_;
+};
+
+class OutputFile {
+ public:
+  explicit OutputFile(FileHandle handle) : handle_(std::move(handle)) {}
+  // False when the write fell short (disk full, I/O error).
+  [[nodiscard]] bool Write(std::span<const uint8_t> bytes);
+  // Flushes and closes; false when anything written was not stored.
+  [[nodiscard]] bool Close();
+
+ private:
+  FileHandle handle_;
+  bool failed_ = false;
+};
+
+// Opens a file by its native path, taken as it is.
+[[nodiscard]] std::optional<InputFile> OpenNativeInputFile(const std::string& native_path);
+
+// Creates or truncates a file for writing (the path is taken as it is).
+[[nodiscard]] std::optional<OutputFile> OpenOutputFile(const std::string& path);
+
+// The system's words for why the last file or folder call failed.
+std::string LastSystemError();
+// Whether that call failed because the file or folder is not there.
+bool LastSystemErrorIsNotFound();
+
+}  // namespace keldor
