@@ -85,13 +85,9 @@ std::unique_ptr<Console> MakeStandardErrorConsole() { return std::make_unique<St
 // The WebAssembly runtime gives its standard streams the form of a terminal
 // wherever they go: node is asked where they really go, and a page has no
 // terminal.
-namespace {
-bool NodeSaysTerminal(int fd) {
-  return EM_ASM_INT({ return typeof process == "object" && require("tty").isatty($0) ? 1 : 0; }, fd) == 1;
-}
-}  // namespace
-bool StandardErrorIsTerminal() { return NodeSaysTerminal(STDERR_FILENO); }
-bool StandardOutputIsTerminal() { return NodeSaysTerminal(STDOUT_FILENO); }
+EM_JS(int, keldor_node_isatty, (int fd), { return typeof process == "object" && require("tty").isatty(fd) ? 1 : 0; });
+bool StandardErrorIsTerminal() { return keldor_node_isatty(STDERR_FILENO) == 1; }
+bool StandardOutputIsTerminal() { return keldor_node_isatty(STDOUT_FILENO) == 1; }
 #else
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
