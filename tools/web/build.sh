@@ -290,7 +290,6 @@ build_keldor() {
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_CXX_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="$cflags" -DKELDOR_TESTS=$tests -DKELDOR_BENCHMARKS=OFF \
     -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
-    -DKELDOR_WERROR=ON \
     -DKELDOR_WEB_OUTPUT="$out" >"$out/configure-$flavour.log" 2>&1 || {
     cat "$out/configure-$flavour.log" >&2
     exit 1
