@@ -289,7 +289,7 @@ build_keldor() {
   PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" emcmake cmake -S "$root" -B "$folder" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_CXX_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="$cflags" -DKELDOR_TESTS=$tests -DKELDOR_BENCHMARKS=OFF \
-    -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
+    -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST -DKELDOR_WERROR=OFF \
     -DKELDOR_WEB_OUTPUT="$out" >"$out/configure-$flavour.log" 2>&1 || {
     cat "$out/configure-$flavour.log" >&2
     exit 1
