@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The CI legs beyond the test suite, each in a build folder of its own:
-#   0. every .cpp and .h under src, tests and tools formatted as
+#   0. every .cpp and .h under src, tests, tools and web formatted as
 #      .clang-format says (clang-format --dry-run -Werror);
 #   1. warnings as errors, without PNG support and without benchmarks
 #      (configured, built and tested);
@@ -40,7 +40,7 @@ format_leg() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang-format >/dev/null
   fi
-  find src tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z | xargs -0 clang-format --dry-run -Werror
+  find src tests tools web \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z | xargs -0 clang-format --dry-run -Werror
   echo "every source file is formatted"
 }
 

@@ -9,7 +9,9 @@
 
 namespace keldor {
 
-// A zeroed buffer of the size, or none when the memory cannot be had.
-[[nodiscard]] std::optional<std::vector<uint8_t>> TryAllocate(size_t size);
+// A zeroed buffer of the size, or none when the memory cannot be had. The
+// size is 64-bit as file sizes are: on a 32-bit system a size beyond the
+// address space is refused, never cut to its low bits.
+[[nodiscard]] std::optional<std::vector<uint8_t>> TryAllocate(uint64_t size);
 
 }  // namespace keldor

@@ -1,6 +1,7 @@
 #include "convert/progress_line.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace keldor {
@@ -24,7 +25,14 @@ ProgressLine::~ProgressLine() { Finish(); }
 
 void ProgressLine::StartTicking(Clock::duration period) {
   if (ticker_.joinable()) return;
-  ticker_ = std::thread([this, period] { TickLoop(period); });
+  try {
+    ticker_ = std::thread([this, period] { TickLoop(period); });
+  } catch (const std::system_error&) {
+    // No thread to be had (a build without threads, a system at its limit):
+    // the line is drawn as the entries are stored instead, and the
+    // conversion goes on as it would without it.
+    store_draw_period_ = period;
+  }
 }
 
 void ProgressLine::Finish() {
@@ -54,10 +62,18 @@ void ProgressLine::EntryRead(uint64_t unpacked_size) {
 }
 
 void ProgressLine::EntryStored(uint64_t unpacked_size, uint64_t packed_size) {
-  std::lock_guard lock(mutex_);
-  ++entries_stored_;
-  bytes_stored_ += unpacked_size;
-  bytes_packed_ += packed_size;
+  {
+    std::lock_guard lock(mutex_);
+    ++entries_stored_;
+    bytes_stored_ += unpacked_size;
+    bytes_packed_ += packed_size;
+  }
+  if (!store_draw_period_) return;
+  // As often as the ticker would draw, not once an entry.
+  const Clock::time_point now = now_();
+  if (last_store_draw_ && now - *last_store_draw_ < *store_draw_period_) return;
+  last_store_draw_ = now;
+  Redraw();
 }
 
 std::string ProgressLine::Text(Clock::time_point now) const {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -64,6 +65,10 @@ class ProgressLine final : public BuildObserver {
   std::condition_variable stop_wake_;
   bool stopping_ = false;
   std::thread ticker_;
+  // When the ticker could not start, the line is drawn as entries are stored,
+  // at most once in this period.
+  std::optional<Clock::duration> store_draw_period_;
+  std::optional<Clock::time_point> last_store_draw_;
 };
 
 // Standard output for a run that shows a progress line: every write erases

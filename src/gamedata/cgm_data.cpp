@@ -59,7 +59,7 @@ void ReadCgmData(ReaderContext& context, std::string_view path) {
   }
 
   // Decoded straight behind the header, so the entry is one buffer of its final length.
-  std::optional<std::vector<uint8_t>> entry = TryAllocate(kCgmHeaderSize + size_t{header->unpacked_size});
+  std::optional<std::vector<uint8_t>> entry = TryAllocate(kCgmHeaderSize + uint64_t{header->unpacked_size});
   if (!entry) {
     ReportOutOfMemory(context, name, kCgmHeaderSize + uint64_t{header->unpacked_size});
     return;

@@ -2,8 +2,7 @@
 
 #include <lzo/lzo1x.h>
 
-#include <new>
-
+#include "base/allocation.h"
 #include "base/byte_reader.h"
 #include "base/text_format.h"
 
@@ -68,15 +67,15 @@ UnpackedBody UnpackBody(std::span<const uint8_t> body, uint32_t unpacked_size) {
         FormatText("a body of %zu bytes cannot unpack to the %u bytes the index says", body.size(), unpacked_size);
     return result;
   }
-  try {
-    // One spare byte shows a body that would give more than unpacked_size.
-    result.data.resize(size_t{unpacked_size} + 1);
-  } catch (const std::bad_alloc&) {
+  // One spare byte shows a body that would give more than unpacked_size
+  // (counted in 64 bits: 4 GiB and one byte is no size on a 32-bit system).
+  std::optional<std::vector<uint8_t>> room = TryAllocate(uint64_t{unpacked_size} + 1);
+  if (!room) {
     result.status = UnpackStatus::kOutOfMemory;
     result.problem = FormatText("not enough memory to unpack %u bytes", unpacked_size);
-    result.data.clear();
     return result;
   }
+  result.data = std::move(*room);
   lzo_uint produced = static_cast<lzo_uint>(result.data.size());
   int code =
       lzo1x_decompress_safe(body.data(), static_cast<lzo_uint>(body.size()), result.data.data(), &produced, nullptr);

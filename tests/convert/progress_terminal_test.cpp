@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -92,10 +93,18 @@ TerminalRun RunWithTerminalStandardError(const std::vector<std::string>& argumen
     if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
     close(out);
     setenv("LC_ALL", "C", 1);
-    std::vector<char*> argv{const_cast<char*>(KELDOR_BINARY)};
+    // The program given as a command (KELDOR_TEST_PROGRAM) starts through the shell.
+    const char* given = std::getenv("KELDOR_TEST_PROGRAM");
+    const std::string through_shell = std::string(given != nullptr ? given : "") + " \"$@\"";
+    std::vector<char*> argv;
+    if (given != nullptr && *given != '\0') {
+      for (const char* word : {"/bin/sh", "-c", through_shell.c_str(), "sh"}) argv.push_back(const_cast<char*>(word));
+    } else {
+      argv.push_back(const_cast<char*>(KELDOR_BINARY));
+    }
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    execv(KELDOR_BINARY, argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   char buffer[4096];

@@ -131,7 +131,7 @@ TEST(SampleGame, ConvertsVerifiesAndPreviewsPixelForPixel) {
       for (uint32_t x = 0; x < png->width; ++x) {
         const Expected expected = preview.expected(source, x, y);
         const uint8_t* got = png->PixelAt(x, y);
-        if (Rgb8(got[0], got[1], got[2]) != expected.colour || got[3] != expected.alpha) {
+        if (Rgb8{got[0], got[1], got[2]} != expected.colour || got[3] != expected.alpha) {
           if (wrong++ == 0) ADD_FAILURE() << "first wrong pixel at " << x << "," << y;
         }
       }

@@ -86,7 +86,7 @@ TEST(ExtractPng, WritesPicturesThatReadBackPixelForPixel) {
       for (uint32_t x = 0; x < 4; ++x) {
         Rgb8 expected = ExpandRgb565(words[y][x]);
         const uint8_t* p = png->PixelAt(x, y);
-        EXPECT_EQ(Rgb8(p[0], p[1], p[2]), expected) << x << "," << y;
+        EXPECT_EQ((Rgb8{p[0], p[1], p[2]}), expected) << x << "," << y;
         EXPECT_EQ(p[3], masked ? mask(x, y) : 255) << x << "," << y;
       }
     }

@@ -120,5 +120,19 @@ TEST(UnpackBody, RefusesSizesNoBodyCouldReach) {
   EXPECT_NE(huge.problem.find("cannot unpack"), std::string::npos) << huge.problem;
 }
 
+TEST(UnpackBody, OnA32BitSystemFourGibibytesAreNoMemoryNotZero) {
+  // 16 MiB of body may unpack to 4 GiB - 1 bytes; with the spare byte that is
+  // 4 GiB, which a 32-bit size cut to 0: the body was then reported as one
+  // that unpacks to too much. The web leg runs this on WebAssembly.
+  if constexpr (sizeof(size_t) > sizeof(uint32_t)) {
+    GTEST_SKIP() << "4 GiB is a size on this system; reserving it is not the test's to do";
+  } else {
+    const std::vector<uint8_t> body(size_t{16} << 20);
+    UnpackedBody result = UnpackBody(body, 0xFFFFFFFFu);
+    EXPECT_EQ(result.status, UnpackStatus::kOutOfMemory) << result.problem;
+    EXPECT_EQ(result.problem, "not enough memory to unpack 4294967295 bytes");
+  }
+}
+
 }  // namespace
 }  // namespace keldor

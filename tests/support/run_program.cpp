@@ -123,9 +123,18 @@ int Run(const std::string& arguments, const std::filesystem::path& out, const st
 
 #else
 
+// The program the tests start: the one built beside them, or the command
+// in KELDOR_TEST_PROGRAM when that is set (the web build's program for node
+// is "node build-web/node/keldor.js").
+std::string ProgramCommand() {
+  const char* given = std::getenv("KELDOR_TEST_PROGRAM");
+  if (given != nullptr && *given != '\0') return given;
+  return "'" KELDOR_BINARY "'";
+}
+
 int Run(const std::string& arguments, const std::filesystem::path& out, const std::filesystem::path& err) {
   std::string command =
-      "LC_ALL=C '" KELDOR_BINARY "' " + arguments + " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
+      "LC_ALL=C " + ProgramCommand() + " " + arguments + " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

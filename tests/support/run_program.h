@@ -13,6 +13,8 @@ struct ProgramResult {
 
 // Runs `keldor ARGUMENTS` through the shell (arguments are passed as written,
 // so quote them) in the C locale, so the console bytes come out unconverted.
+// On POSIX the environment variable KELDOR_TEST_PROGRAM, when set, is the
+// command that stands for the program (such as "node build-web/node/keldor.js").
 // On Windows the arguments are split the same way (quotes group) and the
 // program is started directly; its output into a file is unconverted there too.
 ProgramResult RunKeldor(const std::string& arguments);

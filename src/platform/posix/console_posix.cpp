@@ -1,4 +1,7 @@
 #include <langinfo.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <unistd.h>
 
 #include <clocale>
@@ -78,7 +81,16 @@ std::unique_ptr<Console> MakeNativeErrorConsole() { return std::make_unique<Nati
 std::unique_ptr<Console> MakeStandardConsole() { return std::make_unique<StandardConsole>(stdout); }
 std::unique_ptr<Console> MakeStandardErrorConsole() { return std::make_unique<StandardConsole>(stderr); }
 
+#ifdef __EMSCRIPTEN__
+// The WebAssembly runtime gives its standard streams the form of a terminal
+// wherever they go: node is asked where they really go, and a page has no
+// terminal.
+EM_JS(int, keldor_node_isatty, (int fd), { return typeof process == "object" && require("tty").isatty(fd) ? 1 : 0; });
+bool StandardErrorIsTerminal() { return keldor_node_isatty(STDERR_FILENO) == 1; }
+bool StandardOutputIsTerminal() { return keldor_node_isatty(STDOUT_FILENO) == 1; }
+#else
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+#endif
 
 }  // namespace keldor
