@@ -27,7 +27,9 @@ std::vector<uint8_t> MemberHead(InputFile& file, uint32_t offset, uint32_t size,
     return start;
   }
   std::vector<uint8_t> head(std::min<size_t>(header->unpacked_size, head_size));
-  PackDecodeInto(start, *header, head);
+  // A head is only looked at to tell what the member is: where a damaged
+  // stream ends does not matter here; the conversion reports it.
+  (void)PackDecodeInto(start, *header, head);
   return head;
 }
 
@@ -38,7 +40,7 @@ std::vector<PaclMemberHead> ReadPaclMemberHeads(std::string_view path, size_t he
   std::optional<InputFile> file = OpenInputFile(path);
   if (!file) return members;
   std::array<uint8_t, kPaclHeaderSize> header{};
-  file->ReadAt(0, header);
+  if (file->ReadAt(0, header) != header.size()) return members;
   ByteReader header_reader(header);
   if (!header_reader.HasBytesAt(0, kPaclMagic)) return members;
   const int32_t count = static_cast<int32_t>(*header_reader.U32At(kPaclCountOffset));
