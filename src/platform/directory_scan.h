@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace keldor {
 
@@ -27,6 +29,22 @@ class DirectoryListing {
   // Whether the listing ended early because the system could not read the
   // folder to its end: the entries after that point are missing.
   virtual bool Failed() const { return false; }
+};
+
+// A listing read in full beforehand (the POSIX form sorts its names first).
+class ListedEntries final : public DirectoryListing {
+ public:
+  ListedEntries(std::vector<DirectoryEntry> entries, bool failed) : entries_(std::move(entries)), failed_(failed) {}
+  std::optional<DirectoryEntry> Next() override {
+    if (next_ >= entries_.size()) return std::nullopt;
+    return entries_[next_++];
+  }
+  bool Failed() const override { return failed_; }
+
+ private:
+  std::vector<DirectoryEntry> entries_;
+  bool failed_;
+  size_t next_ = 0;
 };
 
 // Starts a listing of the folder part of the pattern, or gives none when

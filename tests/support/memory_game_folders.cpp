@@ -18,21 +18,6 @@ std::string FolderKey(std::string_view folder) {
   return key;
 }
 
-class MemoryListing final : public DirectoryListing {
- public:
-  MemoryListing(std::vector<DirectoryEntry> entries, bool failed) : entries_(std::move(entries)), failed_(failed) {}
-  std::optional<DirectoryEntry> Next() override {
-    if (next_ >= entries_.size()) return std::nullopt;
-    return entries_[next_++];
-  }
-  bool Failed() const override { return failed_; }
-
- private:
-  std::vector<DirectoryEntry> entries_;
-  bool failed_;
-  size_t next_ = 0;
-};
-
 }  // namespace
 
 MemoryGameFolders::Folder& MemoryGameFolders::FolderAt(std::string_view folder) { return folders_[FolderKey(folder)]; }
@@ -62,7 +47,7 @@ std::unique_ptr<DirectoryListing> MemoryGameFolders::List(std::string_view patte
   if (names.empty() && !failed) return nullptr;
   std::vector<DirectoryEntry> entries;
   for (std::string& name : names) entries.push_back({std::move(name), false});
-  return std::make_unique<MemoryListing>(std::move(entries), failed);
+  return std::make_unique<ListedEntries>(std::move(entries), failed);
 }
 
 }  // namespace keldor::testing

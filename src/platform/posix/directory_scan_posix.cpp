@@ -17,26 +17,6 @@
 
 namespace keldor {
 
-namespace {
-
-class PosixListing final : public DirectoryListing {
- public:
-  PosixListing(std::vector<DirectoryEntry> entries, bool failed) : entries_(std::move(entries)), failed_(failed) {}
-
-  std::optional<DirectoryEntry> Next() override {
-    if (next_ >= entries_.size()) return std::nullopt;
-    return entries_[next_++];
-  }
-  bool Failed() const override { return failed_; }
-
- private:
-  std::vector<DirectoryEntry> entries_;
-  bool failed_;
-  size_t next_ = 0;
-};
-
-}  // namespace
-
 std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
   size_t cut = LastSeparator(pattern);
   std::string_view folder_part = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
@@ -75,7 +55,7 @@ std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
   if (entries.empty() && !failed) return nullptr;
   std::sort(entries.begin(), entries.end(),
             [](const DirectoryEntry& a, const DirectoryEntry& b) { return ListingLess(a.name, b.name); });
-  return std::make_unique<PosixListing>(std::move(entries), failed);
+  return std::make_unique<ListedEntries>(std::move(entries), failed);
 }
 
 }  // namespace keldor
