@@ -41,27 +41,21 @@ void WriteItems(Lines& lines, const SettingsFileDraft& draft) {
   }
 }
 
+// A heading comment and one indented comment line each, after a blank line;
+// nothing when there is nothing to list.
+void WriteCommentList(Lines& lines, const std::string& heading, const std::vector<std::string>& list) {
+  if (list.empty()) return;
+  lines.Add("");
+  lines.Comment(heading);
+  for (const std::string& line : list) lines.Comment("  " + line);
+}
+
 void WriteLeftOut(Lines& lines, const SettingsFileDraft& plan) {
-  if (!plan.windows_files.empty()) {
-    lines.Add("");
-    lines.Comment("Left out: Windows program files and documents, of no use on the handheld:");
-    for (const std::string& path : plan.windows_files) lines.Comment("  " + path);
-  }
-  if (!plan.left_out.empty()) {
-    lines.Add("");
-    lines.Comment("Left out:");
-    for (const std::string& line : plan.left_out) lines.Comment("  " + line);
-  }
-  if (!plan.shared_names.empty()) {
-    lines.Add("");
-    lines.Comment("Entries that would share one name in the package:");
-    for (const std::string& line : plan.shared_names) lines.Comment("  " + line);
-  }
-  if (!plan.problems.empty()) {
-    lines.Add("");
-    lines.Comment("What a dry run of these items met:");
-    for (const std::string& line : plan.problems) lines.Comment("  " + line);
-  }
+  WriteCommentList(lines,
+                   "Left out: Windows program files and documents, of no use on the handheld:", plan.windows_files);
+  WriteCommentList(lines, "Left out:", plan.left_out);
+  WriteCommentList(lines, "Entries that would share one name in the package:", plan.shared_names);
+  WriteCommentList(lines, "What a dry run of these items met:", plan.problems);
 }
 
 }  // namespace
