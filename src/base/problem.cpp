@@ -3,23 +3,12 @@
 namespace keldor {
 
 void ProblemReporter::Report(Problem problem) {
-  ++counts_[static_cast<size_t>(problem.weight)];
+  counts_.Add(problem.weight());
+  const std::string sentence = problem.Sentence();
   if (lines_.errors) {
-    lines_.errors("keldor: " + (place_.empty() ? std::string() : place_ + ": ") + problem.what + "\n");
+    lines_.errors("keldor: " + (place_.empty() ? std::string() : place_ + ": ") + sentence + "\n");
   }
-  if (!lines_.console || (problem.shown && !lines_.console_repeats_shown)) return;
-  const std::string line = lines_.console_prefix + problem.what + "\n";
-  if (lines_.console_held) {
-    held_ += line;
-  } else {
-    lines_.console(line);
-  }
-}
-
-void ProblemReporter::FlushHeld() {
-  if (held_.empty() || !lines_.console) return;
-  lines_.console(held_);
-  held_.clear();
+  if (lines_.console) lines_.console(lines_.console_prefix + sentence + "\n");
 }
 
 std::string GroupDigits(uint64_t value) {

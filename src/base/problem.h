@@ -1,7 +1,8 @@
-// One problem of a run: what happened, where, and how much it weighs. Every
-// reader, decoder, the package builder, the driver and the package commands
-// hand their problems to one ProblemSink, which counts each and says it in
-// the run's own way (console, standard error, a dry run's report).
+// One problem of a run: what kind it is, what happened, where, and how much
+// it weighs. Every reader, decoder, the package builder, the driver and the
+// package commands hand their problems to one sink as data; the front end
+// that listens counts each and says it in its own way (the interactive
+// console, standard error of a batch run, a dry run's report, the page).
 #pragma once
 
 #include <array>
@@ -23,18 +24,67 @@ enum class Weight {
   kFailure,
 };
 
+// What went wrong, for the code that acts on it: a caller tests the kind,
+// never the English words.
+enum class ProblemKind {
+  // A game file or folder the item names.
+  kCannotOpen,     // the file cannot be opened (not there, no permission)
+  kCannotRead,     // the file ends early or the system fails the read
+  kOutOfMemory,    // the file's or the member's bytes do not fit in memory
+  kWrongFormat,    // the file is not of the item's kind (no PACL, no CG-mode magic)
+  kNoMembers,      // an archive without members
+  kFolderMissing,  // the folder an item scans is not there
+  kListingCut,     // the folder could not be listed to its end
+  kMembersCut,     // an archive ends before its last member record
+  // One entry.
+  kEntrySkipped,  // an entry is left out; the words say why
+  kStoredAsRead,  // an entry is stored as read, not unpacked
+  kZerosFilled,   // a damaged stream: the rest of the entry is zeros (black, transparent)
+  kNameCut,       // the name is cut to what an index record keeps
+  kDuplicateName, // another entry of the run has the stored name already
+  kOverEntryCap,  // entries beyond the most a package holds
+  // The settings and the items.
+  kSettingsValue,         // a settings value read other than written
+  kUnknownKind,           // an item kind of no row: it and the items after it are left out
+  kEmptyItem,             // an item that yields no entry
+  kUnmatchedPictureName,  // a GRDAT or COLKEY that matches no picture
+  // Reading a package back (extract).
+  kEntryUnreadable,  // a body that does not unpack
+  kCannotWrite,      // an extracted file that cannot be written or does not fit: the extract stops
+  kExtractStopped,   // the entries would pass what the index promises: the extract stops
+  kFileExists,       // an extracted file stands there already
+  kNoPng,            // a picture that cannot be shown as a PNG
+};
+
+// The weight of each kind, in one place.
+constexpr Weight WeightOf(ProblemKind kind) {
+  switch (kind) {
+    case ProblemKind::kEmptyItem:
+    case ProblemKind::kUnmatchedPictureName:
+      return Weight::kWarning;
+    case ProblemKind::kCannotWrite:
+    case ProblemKind::kExtractStopped:
+      return Weight::kFailure;
+    default:
+      return Weight::kAltered;
+  }
+}
+
 struct Problem {
-  Weight weight = Weight::kAltered;
+  ProblemKind kind = ProblemKind::kEntrySkipped;
   // One English sentence without line end; names in it are Shift-JIS bytes
   // as the game and the settings have them.
   std::string what;
-  // Where, as far as the one who met it knows: the game file and the entry.
-  // The item is the run's to add.
+  // Where, as far as the one who met it knows: the game file (its name, as
+  // the problem's words give it) and the entry. The item is the run's to add.
   std::string file;
   std::string entry;
-  // Already printed on the console by the one who met it (a reader's
-  // "  Skip ..." line), so the console form of the run need not repeat it.
-  bool shown = false;
+  // More of the same sentence, for a reader who has room for it: the whole
+  // problem is "WHAT: DETAIL". The interactive console keeps to WHAT.
+  std::string detail;
+
+  Weight weight() const { return WeightOf(kind); }
+  std::string Sentence() const { return detail.empty() ? what : what + ": " + detail; }
 };
 
 class ProblemSink {
@@ -43,21 +93,27 @@ class ProblemSink {
   virtual void Report(Problem problem) = 0;
 };
 
-// The one reporter: counts every problem by weight and writes its lines.
-// Where the lines go is the run's choice:
-//   - `errors`: "keldor: PLACE: WHAT" (standard error of a batch run);
-//   - `console`: CONSOLE_PREFIX + WHAT, at once (a dry run's report) or held
-//     until FlushHeld (the interactive run says them after its item). Lines
-//     of problems already shown on the console are left out there unless
-//     `console_repeats_shown` (a dry run, whose readers print nowhere).
+// The count of a run's problems by weight; the exit status and the summary
+// are derived from it alone.
+class ProblemCount {
+ public:
+  void Add(Weight weight) { ++counts_[static_cast<size_t>(weight)]; }
+  size_t count() const { return counts_[0] + counts_[1] + counts_[2]; }
+  size_t count(Weight weight) const { return counts_[static_cast<size_t>(weight)]; }
+
+ private:
+  std::array<size_t, 3> counts_{};
+};
+
+// The reporter of the commands that read a package: counts every problem and
+// writes "keldor: PLACE: WHAT" to `errors` and PREFIX + WHAT to `console`,
+// each when given.
 class ProblemReporter final : public ProblemSink {
  public:
   using LineWriter = std::function<void(std::string_view line)>;
   struct Lines {
     LineWriter console;
     std::string console_prefix = "  ";
-    bool console_held = false;
-    bool console_repeats_shown = false;
     LineWriter errors;
   };
 
@@ -68,18 +124,14 @@ class ProblemReporter final : public ProblemSink {
 
   // Where the next problems were met, for the "keldor: PLACE: " lines.
   void SetPlace(std::string place) { place_ = std::move(place); }
-  void SetConsolePrefix(std::string prefix) { lines_.console_prefix = std::move(prefix); }
-  // Writes the held console lines.
-  void FlushHeld();
 
-  size_t count() const { return counts_[0] + counts_[1] + counts_[2]; }
-  size_t count(Weight weight) const { return counts_[static_cast<size_t>(weight)]; }
+  size_t count() const { return counts_.count(); }
+  size_t count(Weight weight) const { return counts_.count(weight); }
 
  private:
   Lines lines_;
   std::string place_;
-  std::string held_;
-  std::array<size_t, 3> counts_{};
+  ProblemCount counts_;
 };
 
 // 1234567 as "1,234,567".

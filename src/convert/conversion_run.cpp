@@ -1,11 +1,13 @@
 #include "convert/conversion_run.h"
 
+#include <optional>
 #include <set>
 
 #include "base/messages.h"
 #include "base/problem.h"
 #include "convert/entry_tally.h"
 #include "convert/kind_table.h"
+#include "convert/run_renderer.h"
 #include "gamedata/reader_context.h"
 #include "image/image_mode.h"
 #include "package/package_builder.h"
@@ -21,60 +23,13 @@ namespace {
 
 constexpr char kGameExeIni[] = "GAMEEXE.INI";
 
-// The readers' console in a dry run: its own report says all that they would.
-class SilentConsole final : public Console {
- public:
-  void Write(std::string_view) override {}
-};
-
-// Why a step of the run failed, in English, just before the run's own error
-// line: on the console indented like the warnings, and on standard error in a
-// batch run. `native` text may hold a path as the system gives it.
-void Explain(Console& console, const RunSetup& setup, const std::string& text, bool native) {
-  const std::string line = "  " + text + "\n";
-  native ? console.WriteNative(line) : console.Write(line);
-  if (setup.diagnostics == nullptr) return;
-  native ? setup.diagnostics->WriteNative("keldor: " + text + "\n")
-         : setup.diagnostics->Write("keldor: " + text + "\n");
-}
-
 std::string Count(uint64_t count, const char* one, const char* many = nullptr) {
   return std::to_string(count) + " " + (count == 1 ? one : many != nullptr ? many : std::string(one) + "s");
 }
 
-// The problems of a run and where they are said: a dry run's report on its
-// page; a batch run's lines on standard error; the interactive run's after
-// each item, on the console, indented like the warnings.
-ProblemReporter MakeReporter(Console& console, const RunSetup& setup) {
-  ProblemReporter::Lines lines;
-  auto to_console = [&console](std::string_view line) { console.Write(line); };
-  if (setup.dry_run) {
-    lines.console = to_console;
-    lines.console_prefix = "  Problem: ";
-    lines.console_repeats_shown = true;
-  } else if (setup.diagnostics != nullptr) {
-    Console* errors = setup.diagnostics;
-    lines.errors = [errors](std::string_view line) { errors->Write(line); };
-  } else if (setup.show_prompts) {
-    lines.console = to_console;
-    lines.console_held = true;
-  }
-  return ProblemReporter(std::move(lines));
-}
-
-// The interactive run's count before its closing message; nothing when the
-// package holds what the game holds.
-void ShowProblemCount(Console& console, const RunSetup& setup, const ProblemReporter& problems) {
-  if (setup.dry_run || setup.diagnostics != nullptr || !setup.show_prompts || problems.count() == 0) return;
-  std::string parts;
-  auto add = [&parts](size_t count, const char* what) {
-    if (count == 0) return;
-    parts += (parts.empty() ? "" : ", ") + std::to_string(count) + " " + what;
-  };
-  add(problems.count(Weight::kAltered), "with data left out or altered");
-  add(problems.count(Weight::kWarning), problems.count(Weight::kWarning) == 1 ? "warning" : "warnings");
-  add(problems.count(Weight::kFailure), "that failed the run");
-  console.Write("  " + CountOf(problems.count(), "problem", "problems") + " (" + parts + "), each named above\n");
+RunForm FormOf(const RunSetup& setup) {
+  if (setup.dry_run) return RunForm::kDryRun;
+  return setup.show_prompts && setup.diagnostics == nullptr ? RunForm::kInteractive : RunForm::kBatch;
 }
 
 std::string NothingYielded(const ConversionItem& item) {
@@ -84,54 +39,50 @@ std::string NothingYielded(const ConversionItem& item) {
   return text;
 }
 
+const KindRow* RowOf(const std::vector<KindRow>& kinds, const std::string& kind) {
+  for (const KindRow& row : kinds) {
+    if (row.kind == kind) return &row;
+  }
+  return nullptr;
+}
+
 // Runs every item through its reader and returns how many were run.
 size_t ConvertItems(Console& console, const std::vector<KindRow>& kinds, const ConversionSettings& settings,
-                    const std::string& game_folder, const RunSetup& setup, EntryTally& tally,
-                    ProblemReporter& problems) {
+                    const std::string& game_folder, const RunSetup& setup, EntryTally& tally, RunRenderer& out) {
   for (size_t i = 0; i < settings.items.size(); ++i) {
     const ConversionItem& item = settings.items[i];
-    const KindRow* row = nullptr;
-    for (const KindRow& candidate : kinds) {
-      if (candidate.kind == item.kind) {
-        row = &candidate;
-        break;
-      }
-    }
+    const KindRow* row = RowOf(kinds, item.kind);
     // The list ends at the first item whose kind is in no row.
     if (row == nullptr) {
       if (!item.kind.empty()) {
-        problems.SetPlace("settings");
-        problems.SetConsolePrefix(setup.dry_run ? "  Problem: " : "  ");
-        problems.Report({Weight::kAltered,
-                         FormatText("TYPE_%02zu '%s' is no kind (NORM, NORD, PACL, PDTD, PDTF or CGMF): it and the "
-                                    "items after it are left out",
-                                    i, item.kind.c_str()),
-                         {},
-                         {}});
-        problems.FlushHeld();
+        out.SetPlace("settings");
+        out.Report({ProblemKind::kUnknownKind,
+                    FormatText("TYPE_%02zu '%s' is no kind (%s): it and the items after it are left out", i,
+                               item.kind.c_str(), KindNames(kinds).c_str()),
+                    {},
+                    {},
+                    {}});
       }
       return i;
     }
     if (setup.dry_run) {
       console.Write(FormatText("  Item %02zu %s '%s'\n", i, item.kind.c_str(), item.file.c_str()));
-      problems.SetConsolePrefix("    Problem: ");
     } else {
       // The game folder is in the system's form, the settings' part in Shift-JIS.
       console.Write("Converting ");
       console.WriteNative(game_folder);
       console.Write(FormatText("%s (%s)\n", item.file.c_str(), item.kind.c_str()));
-      problems.SetConsolePrefix("  ");
     }
-    problems.SetPlace(FormatText("item %02zu (%s '%s')", i, item.kind.c_str(), item.file.c_str()));
+    out.StartItem(FormatText("item %02zu (%s '%s')", i, item.kind.c_str(), item.file.c_str()));
     tally.StartItem();
-    const size_t problems_before = problems.count();
+    const size_t problems_before = out.count();
     row->read(game_folder + item.file);
     tally.EndItem();
     // An empty item whose reader said why needs no second line.
-    if (tally.item_entries() == 0 && problems.count() == problems_before) {
-      problems.Report({Weight::kWarning, NothingYielded(item), {}, {}});
+    if (tally.item_entries() == 0 && out.count() == problems_before) {
+      out.Report({ProblemKind::kEmptyItem, NothingYielded(item), item.file, {}, {}});
     }
-    problems.FlushHeld();
+    out.EndItem();
     if (setup.dry_run) {
       console.Write("    " + Count(tally.item_entries(), "entry", "entries") + ", " +
                     Count(tally.item_bytes(), "byte") + "\n");
@@ -150,24 +101,47 @@ void ShowDryRunSummary(Console& console, const RunSummary& made) {
 
 // Reports every GRDAT and COLKEY that matched no picture of the run.
 void ReportUnmatchedPictureNames(const ConversionSettings& settings, const std::set<std::string>& seen,
-                                 ProblemReporter& problems) {
+                                 RunRenderer& out) {
   PictureModeNames names{settings.GRDAT, settings.COLKEY};
   std::vector<UnmatchedPictureName> unmatched = UnmatchedPictureNames(names, seen);
-  if (unmatched.empty()) return;
-  problems.SetPlace("settings");
+  out.SetPlace("settings");
   for (const UnmatchedPictureName& name : unmatched) {
     std::string what = name.key + " '" + name.name + "' matches no picture of the game, so it changes nothing";
     if (!name.likely.empty()) what += "; did you mean '" + name.likely + "'?";
-    problems.Report({Weight::kWarning, what, {}, {}});
+    out.Report({ProblemKind::kUnmatchedPictureName, what, {}, {}, {}});
   }
 }
+
+// The output folder of a real run: made when missing, and taken away again
+// when the run fails and leaves it empty.
+class OutputFolder {
+ public:
+  explicit OutputFolder(std::string path) : path_(std::move(path)) {
+    made_ = CreateFolder(path_);
+    if (!made_) error_ = LastSystemError();
+  }
+  const std::string& path() const { return path_; }
+  // Why it is not there, when it is not.
+  std::optional<std::string> Missing() const {
+    if (AbsoluteFolderPath(path_)) return std::nullopt;
+    return "the output folder '" + path_ + "' cannot be made: " + error_;
+  }
+  void RemoveIfMadeAndEmpty() const {
+    if (made_) RemoveEmptyFolder(path_);
+  }
+
+ private:
+  std::string path_;
+  bool made_ = false;
+  std::string error_;
+};
 
 }  // namespace
 
 RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup, RunSummary* summary) {
   RunSummary unused;
   RunSummary& made = summary != nullptr ? *summary : unused;
-  ProblemReporter problems = MakeReporter(console, setup);
+  RunRenderer out(FormOf(setup), console, setup.diagnostics);
 
   console.Write(messages::kTitleLine);
   console.Write(FormatText(messages::kVersionFormat, messages::kVersion));
@@ -182,13 +156,12 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
   ConversionSettings settings;
   SettingsDiagnosis diagnosis;
   if (!ReadSettings(*settings_path, settings, header, console, &diagnosis)) {
-    Explain(console, setup, diagnosis.reason, false);
+    out.Explain(diagnosis.reason, false);
     console.Write(messages::kSettingsError);
     return RunResult::kFailed;
   }
-  problems.SetPlace("settings");
-  for (const std::string& problem : diagnosis.problems) problems.Report({Weight::kAltered, problem, {}, {}});
-  problems.FlushHeld();
+  out.SetPlace("settings");
+  for (const std::string& problem : diagnosis.problems) out.Report({ProblemKind::kSettingsValue, problem, {}, {}, {}});
   const std::string title = header.title();
 
   if (setup.show_prompts && !setup.folder_answered) {
@@ -200,80 +173,55 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
     return RunResult::kFailed;
   }
   if (!OpenInputFile(*game_folder + kGameExeIni)) {
-    Explain(console, setup, std::string(kGameExeIni) + " is not in '" + *game_folder + "'", true);
+    out.Explain(std::string(kGameExeIni) + " is not in '" + *game_folder + "'", true);
     console.Write(messages::kNotInstalled);
     return RunResult::kFailed;
   }
 
-  const std::string output_folder = setup.output_base + NativeName(title);
-  made.package_path = output_folder + kPathSeparator + NativeName(settings.FILENAME);
+  const std::string output_path = setup.output_base + NativeName(title);
+  made.package_path = output_path + kPathSeparator + NativeName(settings.FILENAME);
+
+  // A dry run makes no folder and no package: its tally only counts.
+  std::optional<OutputFolder> folder;
+  std::optional<PackageBuilder> package;
+  auto fail = [&](const std::string& why) {
+    made.problems = out.count();
+    out.Explain(why, true);
+    out.ShowCount();
+    console.Write(messages::kCreateFailed);
+    package.reset();  // lets go of its files before the folder goes
+    folder->RemoveIfMadeAndEmpty();
+    return RunResult::kFailed;
+  };
+  if (!setup.dry_run) {
+    // A folder that exists already is used as it is; one that cannot be made
+    // shows up when the package is opened in it.
+    folder.emplace(output_path);
+    package.emplace(out);
+    package->SetObserver(setup.observer);
+    if (Result<Done> opened = package->Open(output_path + kPathSeparator); !opened) {
+      return fail(folder->Missing().value_or(opened.error()));
+    }
+  }
+
   std::set<std::string> pictures_seen;
+  EntryTally tally(package ? &*package : nullptr, out, setup.dry_run ? &console : nullptr);
+  ReaderContext context{tally, out};
+  made.items = ConvertItems(console, MakeKindTable(context, settings, &pictures_seen), settings, *game_folder, setup,
+                            tally, out);
+  ReportUnmatchedPictureNames(settings, pictures_seen, out);
+  made.entries = tally.entries();
+  made.bytes_in = tally.bytes();
+  made.problems = out.count();
   if (setup.dry_run) {
-    SilentConsole quiet;
-    EntryTally tally(nullptr, problems, &console);
-    ReaderContext context{quiet, tally, &problems};
-    made.items = ConvertItems(console, MakeKindTable(context, settings, &pictures_seen), settings, *game_folder, setup,
-                              tally, problems);
-    problems.SetConsolePrefix("  Problem: ");
-    ReportUnmatchedPictureNames(settings, pictures_seen, problems);
-    made.entries = tally.entries();
-    made.bytes_in = tally.bytes();
-    made.problems = problems.count();
     ShowDryRunSummary(console, made);
     return RunResult::kPackageWritten;
   }
 
-  // A folder that exists already is used as it is; one that cannot be made
-  // shows up when the package is opened in it. A folder this run made is
-  // taken away again when the run fails and leaves it empty.
-  const bool folder_made = CreateFolder(output_folder);
-  const std::string folder_error = folder_made ? std::string() : LastSystemError();
-  auto fail = [&](const std::string& why) {
-    Explain(console, setup, why, true);
-    ShowProblemCount(console, setup, problems);
-    console.Write(messages::kCreateFailed);
-    if (folder_made) RemoveEmptyFolder(output_folder);
-    return RunResult::kFailed;
-  };
-  RunResult result = RunResult::kFailed;
-  {
-    PackageBuilder package(console);
-    package.SetObserver(setup.observer);
-    package.SetProblemSink(&problems);
-    if (Result<Done> opened = package.Open(output_folder + kPathSeparator); !opened) {
-      if (!AbsoluteFolderPath(output_folder)) {
-        return fail("the output folder '" + output_folder + "' cannot be made: " + folder_error);
-      }
-      return fail(opened.error());
-    }
-
-    EntryTally tally(&package, problems, nullptr);
-    ReaderContext context{console, tally, &problems};
-    made.items = ConvertItems(console, MakeKindTable(context, settings, &pictures_seen), settings, *game_folder, setup,
-                              tally, problems);
-    ReportUnmatchedPictureNames(settings, pictures_seen, problems);
-    problems.FlushHeld();
-    made.entries = tally.entries();
-    made.bytes_in = tally.bytes();
-
-    if (!package.Finish(made.package_path, header)) {
-      made.problems = problems.count();
-      std::string why = "the package '" + made.package_path + "' cannot be written";
-      if (!package.failure().empty()) why += ": " + package.failure();
-      Explain(console, setup, why, true);
-      ShowProblemCount(console, setup, problems);
-      console.Write(messages::kCreateFailed);
-    } else {
-      result = RunResult::kPackageWritten;
-    }
+  if (Result<Done> finished = package->Finish(made.package_path, header); !finished) {
+    return fail("the package '" + made.package_path + "' cannot be written: " + finished.error());
   }
-  made.problems = problems.count();
-  if (result == RunResult::kFailed) {
-    // The builder has let go of its files by now.
-    if (folder_made) RemoveEmptyFolder(output_folder);
-    return result;
-  }
-  ShowProblemCount(console, setup, problems);
+  out.ShowCount();
   console.Write(FormatText(messages::kFinishedFormat, settings.FILENAME.c_str()));
   if (setup.show_prompts) console.WriteNative("  Package: " + made.package_path + "\n");
   return RunResult::kPackageWritten;

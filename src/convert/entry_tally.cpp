@@ -18,9 +18,10 @@ void EntryTally::StartItem() {
 
 void EntryTally::EndItem() {
   if (item_left_out_ == 0) return;
-  problems_.Report({Weight::kAltered,
+  problems_.Report({ProblemKind::kOverEntryCap,
                     GroupDigits(item_left_out_) + (item_left_out_ == 1 ? " entry is" : " entries are") +
                         " left out: a package holds at most " + GroupDigits(kMaxEntries) + " entries",
+                    {},
                     {},
                     {}});
 }
@@ -37,17 +38,19 @@ void EntryTally::AddEntry(std::string_view name, std::span<const uint8_t> data) 
   }
   if (given.size() > kEntryNameLength) {
     problems_.Report(
-        {Weight::kAltered,
+        {ProblemKind::kNameCut,
          FormatText("'%s' is stored as '%s': a name keeps %zu bytes%s", given.c_str(), stored.c_str(), kEntryNameLength,
                     CutsCharacter(given, kEntryNameLength) ? ", and the cut falls inside a double-byte character" : ""),
          {},
-         given});
+         given,
+         {}});
   }
   if (!stored_names_.insert(stored).second) {
-    problems_.Report({Weight::kAltered,
+    problems_.Report({ProblemKind::kDuplicateName,
                       FormatText("two entries are named '%s': the handheld finds only one of them", stored.c_str()),
                       {},
-                      stored});
+                      stored,
+                      {}});
   }
   ++item_entries_;
   ++entries_;

@@ -21,4 +21,13 @@ std::vector<KindRow> MakeKindTable(ReaderContext& context, const ConversionSetti
   return rows;
 }
 
+std::string KindNames(const std::vector<KindRow>& rows) {
+  std::string names;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) names += i + 1 == rows.size() ? " or " : ", ";
+    names += rows[i].kind;
+  }
+  return names;
+}
+
 }  // namespace keldor

@@ -25,4 +25,7 @@ struct KindRow {
 std::vector<KindRow> MakeKindTable(ReaderContext& context, const ConversionSettings& settings,
                                    std::set<std::string>* pictures_seen = nullptr);
 
+// The kinds of the table as a message lists them: "NORM, NORD, ... or CGMF".
+std::string KindNames(const std::vector<KindRow>& rows);
+
 }  // namespace keldor

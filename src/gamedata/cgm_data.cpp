@@ -6,7 +6,6 @@
 
 #include "base/ascii_case.h"
 #include "base/byte_reader.h"
-#include "base/messages.h"
 #include "gamedata/cgm_scramble_table.h"
 #include "gamedata/entry_name.h"
 #include "gamedata/pack_decode.h"
@@ -37,11 +36,12 @@ void ReadCgmData(ReaderContext& context, std::string_view path) {
   if (!contents) return;
   const std::string name = UpperAsciiCopy(EntryNameOf(path));
   if (!ByteReader(*contents).HasBytesAt(0, kCgmMagic)) {
-    ReportProblem(context, FormatText("'%s' is not a CG-mode file", name.c_str()));
+    ReportProblem(context, ProblemKind::kWrongFormat, FormatText("'%s' is not a CG-mode file", name.c_str()), name);
     return;
   }
   if (contents->size() <= kCgmHeaderSize) {
-    Warn(context, FormatText("Skip '%s': no body behind its %zu-byte header", name.c_str(), kCgmHeaderSize));
+    ReportProblem(context, ProblemKind::kEntrySkipped,
+                  FormatText("Skip '%s': no body behind its %zu-byte header", name.c_str(), kCgmHeaderSize), name, name);
     return;
   }
 
@@ -49,26 +49,29 @@ void ReadCgmData(ReaderContext& context, std::string_view path) {
   Descramble(body);
   std::optional<PackHeader> header = ReadPackHeader(body);
   if (!header) {
-    Warn(context, FormatText("Skip '%s': its body is not PACK data", name.c_str()));
+    ReportProblem(context, ProblemKind::kEntrySkipped, FormatText("Skip '%s': its body is not PACK data", name.c_str()),
+                  name, name);
     return;
   }
   if (!PackSizeIsPlausible(*header, body.size())) {
-    Warn(context, FormatText("Skip '%s': its PACK header claims %u bytes, more than its %zu bytes can hold",
-                             name.c_str(), header->unpacked_size, body.size()));
+    ReportProblem(context, ProblemKind::kEntrySkipped,
+                  FormatText("Skip '%s': its PACK header claims %u bytes, more than its %zu bytes can hold",
+                             name.c_str(), header->unpacked_size, body.size()),
+                  name, name);
     return;
   }
 
   // Decoded straight behind the header, so the entry is one buffer of its final length.
   std::optional<std::vector<uint8_t>> entry = TryAllocate(kCgmHeaderSize + uint64_t{header->unpacked_size});
   if (!entry) {
-    ReportOutOfMemory(context, name, kCgmHeaderSize + uint64_t{header->unpacked_size});
+    ReportOutOfMemory(context, name, name, kCgmHeaderSize + uint64_t{header->unpacked_size});
     return;
   }
   std::copy_n(contents->begin(), kCgmHeaderSize, entry->begin());
   const PackDecodeEnd end = PackDecodeInto(body, *header, std::span<uint8_t>(*entry).subspan(kCgmHeaderSize));
   if (!end.complete()) {
-    ReportProblem(context, {Weight::kWarning, FormatText("'%s': its body is damaged: ", name.c_str()) + PackDamage(end),
-                            name, name});
+    ReportProblem(context, ProblemKind::kZerosFilled,
+                  FormatText("'%s': its body is damaged: ", name.c_str()) + PackDamage(end), name, name);
   }
   contents.reset();
   context.package.AddEntry(name, *entry);

@@ -46,17 +46,20 @@ std::optional<std::string> FileScan::Next() {
 
 void FileScan::ReportIfFailed(ReaderContext& context) const {
   if (folder_missing_) {
-    ReportProblem(context, "the folder '" + folder_ + "' is not there");
+    ReportProblem(context, ProblemKind::kFolderMissing, "the folder '" + folder_ + "' is not there", folder_);
     return;
   }
   if (!failed_) return;
-  Warn(context,
-       "Warning: the folder '" + folder_ + "' could not be listed to its end; files after the failure were not read");
+  ReportProblem(context, ProblemKind::kListingCut,
+                "Warning: the folder '" + folder_ +
+                    "' could not be listed to its end; files after the failure were not read",
+                folder_);
 }
 
 void WarnLeftOut(ReaderContext& context, const FileScan& scan) {
   for (const std::string& name : scan.LeftOut()) {
-    Warn(context, "Skip '" + name + "': its name has no Shift-JIS form");
+    ReportProblem(context, ProblemKind::kEntrySkipped, "Skip '" + name + "': its name has no Shift-JIS form", name,
+                  name);
   }
 }
 

@@ -8,7 +8,6 @@
 
 #include "base/ascii_case.h"
 #include "base/byte_reader.h"
-#include "base/messages.h"
 #include "gamedata/entry_name.h"
 #include "gamedata/pack_decode.h"
 #include "platform/file_handles.h"
@@ -44,27 +43,28 @@ std::optional<MemberRecord> ReadRecord(InputFile& file, uint64_t record_offset) 
   return record;
 }
 
-// The member's data after PackDecode, or none when memory failed (the message
-// is printed). PACK data that claim an impossible size stay as read.
-std::optional<std::vector<uint8_t>> UnpackMember(ReaderContext& context, std::string_view name,
-                                                 std::vector<uint8_t> data) {
+// The member's data after PackDecode, or none when memory failed (a problem). PACK data that claim an impossible size stay as read.
+std::optional<std::vector<uint8_t>> UnpackMember(ReaderContext& context, std::string_view archive,
+                                                 std::string_view name, std::vector<uint8_t> data) {
   std::optional<PackHeader> header = ReadPackHeader(data);
   if (!header) return data;
   if (!PackSizeIsPlausible(*header, data.size())) {
-    Warn(context, FormatText("Store '%s' as read: its PACK header claims %u bytes, more than its %zu bytes can hold",
-                             std::string(name).c_str(), header->unpacked_size, data.size()));
+    ReportProblem(context, ProblemKind::kStoredAsRead,
+                  FormatText("Store '%s' as read: its PACK header claims %u bytes, more than its %zu bytes can hold",
+                             std::string(name).c_str(), header->unpacked_size, data.size()),
+                  archive, name);
     return data;
   }
   std::optional<std::vector<uint8_t>> decoded = TryAllocate(header->unpacked_size);
   if (!decoded) {
-    ReportOutOfMemory(context, name, header->unpacked_size);
+    ReportOutOfMemory(context, archive, name, header->unpacked_size);
     return std::nullopt;
   }
   const PackDecodeEnd end = PackDecodeInto(data, *header, *decoded);
   if (!end.complete()) {
     // Stored as decoded, as it always was; the user learns what is missing.
-    ReportProblem(context, {Weight::kWarning, FormatText("'%s': ", std::string(name).c_str()) + PackDamage(end),
-                            std::string(name), std::string(name)});
+    ReportProblem(context, ProblemKind::kZerosFilled, FormatText("'%s': ", std::string(name).c_str()) + PackDamage(end),
+                  archive, name);
   }
   return decoded;
 }
@@ -100,17 +100,20 @@ void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMe
   std::array<uint8_t, kPaclHeaderSize> header{};
   const size_t header_read = file->ReadAt(0, header);
   if (header_read < header.size() && file->size() >= header.size()) {
-    ReportProblem(context, FormatText("'%s' cannot be read: %s", archive_name.c_str(), file->read_error().c_str()));
+    ReportProblem(context, ProblemKind::kCannotRead,
+                  FormatText("'%s' cannot be read: %s", archive_name.c_str(), file->read_error().c_str()), archive_name);
     return;
   }
   ByteReader header_reader(header);
   if (!header_reader.HasBytesAt(0, kPaclMagic)) {
-    ReportProblem(context, FormatText("'%s' is not a PACL archive", archive_name.c_str()));
+    ReportProblem(context, ProblemKind::kWrongFormat, FormatText("'%s' is not a PACL archive", archive_name.c_str()),
+                  archive_name);
     return;
   }
   const int32_t count = static_cast<int32_t>(*header_reader.U32At(kPaclCountOffset));
   if (count <= 0) {
-    ReportProblem(context, FormatText("'%s' is a PACL archive without members", archive_name.c_str()));
+    ReportProblem(context, ProblemKind::kNoMembers,
+                  FormatText("'%s' is a PACL archive without members", archive_name.c_str()), archive_name);
     return;
   }
 
@@ -119,37 +122,42 @@ void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMe
     std::optional<MemberRecord> record =
         ReadRecord(*file, kPaclHeaderSize + kPaclRecordSize * static_cast<uint64_t>(i));
     if (!record) {
-      Warn(context, FormatText("'%s' ends before member record %d of %d: the rest are left out", archive_name.c_str(),
-                               i + 1, count));
+      ReportProblem(context, ProblemKind::kMembersCut,
+                    FormatText("'%s' ends before member record %d of %d: the rest are left out", archive_name.c_str(),
+                               i + 1, count),
+                    archive_name);
       return;
     }
     const std::string name(record->name());
     // Never store bytes the file does not hold. A member of size 0 reads nothing.
     if (record->size > 0 && uint64_t{record->offset} + record->size > file->size()) {
-      Warn(context, FormatText("Skip '%s': its %u bytes at offset %u run past the end of '%s'", name.c_str(),
-                               record->size, record->offset, archive_name.c_str()));
+      ReportProblem(context, ProblemKind::kEntrySkipped,
+                    FormatText("Skip '%s': its %u bytes at offset %u run past the end of '%s'", name.c_str(),
+                               record->size, record->offset, archive_name.c_str()),
+                    archive_name, name);
       continue;
     }
     if (shared == SharedMembers::kSkipShared && !taken.Take(record->offset, record->size)) {
-      Warn(context, FormatText("Skip '%s': its bytes at offset %u are those of an earlier member of '%s'", name.c_str(),
-                               record->offset, archive_name.c_str()));
+      ReportProblem(context, ProblemKind::kEntrySkipped,
+                    FormatText("Skip '%s': its bytes at offset %u are those of an earlier member of '%s'",
+                               name.c_str(), record->offset, archive_name.c_str()),
+                    archive_name, name);
       continue;
     }
     std::optional<std::vector<uint8_t>> data = TryAllocate(record->size);
     if (!data) {
-      ReportOutOfMemory(context, name, record->size);
+      ReportOutOfMemory(context, archive_name, name, record->size);
       continue;
     }
     const size_t read = file->ReadAt(record->offset, *data);
     if (read != data->size()) {
-      ReportProblem(context,
-                    {Weight::kAltered,
-                     FormatText("'%s' of '%s' is left out: only %zu of its %u bytes could be read (%s)", name.c_str(),
-                                archive_name.c_str(), read, record->size, file->read_error().c_str()),
-                     archive_name, name});
+      ReportProblem(context, ProblemKind::kCannotRead,
+                    FormatText("'%s' of '%s' is left out: only %zu of its %u bytes could be read (%s)", name.c_str(),
+                               archive_name.c_str(), read, record->size, file->read_error().c_str()),
+                    archive_name, name);
       continue;
     }
-    data = UnpackMember(context, name, std::move(*data));
+    data = UnpackMember(context, archive_name, name, std::move(*data));
     if (data) on_member(name, std::move(*data));
   }
 }

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "base/messages.h"
 #include "gamedata/entry_name.h"
 #include "gamedata/file_scan.h"
 

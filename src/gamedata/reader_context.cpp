@@ -1,6 +1,5 @@
 #include "gamedata/reader_context.h"
 
-#include "base/messages.h"
 #include "gamedata/entry_name.h"
 #include "platform/file_handles.h"
 #include "platform/game_paths.h"
@@ -20,47 +19,32 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(ReaderContext& context, std::s
 std::optional<std::vector<uint8_t>> ReadWholeInput(ReaderContext& context, InputFile& file, std::string_view name) {
   std::optional<std::vector<uint8_t>> contents = TryAllocate(file.size());
   if (!contents) {
-    ReportOutOfMemory(context, name, file.size());
+    ReportOutOfMemory(context, name, name, file.size());
     return std::nullopt;
   }
   const size_t read = file.ReadAt(0, *contents);
   if (read != contents->size()) {
     // Zeros in place of the bytes that could not be read would go into the
     // package as if the game held them.
-    ReportProblem(context, {Weight::kAltered,
-                            FormatText("'%s' is left out: only %zu of its %zu bytes could be read (%s)",
-                                       std::string(name).c_str(), read, contents->size(), file.read_error().c_str()),
-                            std::string(name),
-                            {}});
+    ReportProblem(context, ProblemKind::kCannotRead,
+                  FormatText("'%s' is left out: only %zu of its %zu bytes could be read (%s)",
+                             std::string(name).c_str(), read, contents->size(), file.read_error().c_str()),
+                  name, name);
     return std::nullopt;
   }
   return contents;
 }
 
-void ReportProblem(ReaderContext& context, Problem problem) {
-  if (context.problems != nullptr) context.problems->Report(std::move(problem));
+void ReportProblem(ReaderContext& context, ProblemKind kind, std::string what, std::string_view file,
+                   std::string_view entry) {
+  context.events.Report({kind, std::move(what), std::string(file), std::string(entry), {}});
 }
 
-void ReportProblem(ReaderContext& context, const std::string& text, Weight weight) {
-  ReportProblem(context, Problem{weight, text, {}, {}});
-}
-
-void Warn(ReaderContext& context, const std::string& text, Weight weight) { Warn(context, text, text, weight); }
-
-void Warn(ReaderContext& context, const std::string& console_text, const std::string& text, Weight weight) {
-  context.console.Write("  " + console_text + "\n");
-  Problem problem{weight, text, {}, {}};
-  problem.shown = true;
-  ReportProblem(context, std::move(problem));
-}
-
-void ReportOutOfMemory(ReaderContext& context, std::string_view name, uint64_t size) {
-  context.console.Write(messages::kCouldNotAllocate);
-  ReportProblem(context, {Weight::kAltered,
-                          FormatText("'%s' is left out: its %llu bytes do not fit in memory", std::string(name).c_str(),
-                                     static_cast<unsigned long long>(size)),
-                          std::string(name),
-                          {}});
+void ReportOutOfMemory(ReaderContext& context, std::string_view file, std::string_view entry, uint64_t size) {
+  ReportProblem(context, ProblemKind::kOutOfMemory,
+                FormatText("'%s' is left out: its %llu bytes do not fit in memory", std::string(entry).c_str(),
+                           static_cast<unsigned long long>(size)),
+                file, entry);
 }
 
 void ReportNotOpened(ReaderContext& context, std::string_view name) {
@@ -68,7 +52,7 @@ void ReportNotOpened(ReaderContext& context, std::string_view name) {
   // (no permission, a folder by that name) in the system's own words.
   std::string what = FormatText("'%s' cannot be opened: ", std::string(name).c_str());
   what += LastSystemErrorIsNotFound() ? std::string("not found") : LastSystemError();
-  ReportProblem(context, {Weight::kAltered, what, std::string(name), {}});
+  ReportProblem(context, ProblemKind::kCannotOpen, std::move(what), name);
 }
 
 }  // namespace keldor

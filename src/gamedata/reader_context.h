@@ -1,6 +1,7 @@
-// What every reader of game data works with: the console for its messages,
-// the sink that receives its entries (the package, or a dry run's collector)
-// and, when someone listens, the sink for its problems.
+// What every reader of game data works with: the sink that receives its
+// entries (the package, or a dry run's collector), the events it tells (its
+// problems among them) and the folders it lists. A reader writes to no
+// console; the run's front end renders the events.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +11,17 @@
 #include <vector>
 
 #include "base/allocation.h"
-#include "base/problem.h"
+#include "base/run_events.h"
+#include "base/text_format.h"
 #include "gamedata/game_folders.h"
 #include "package/entry_sink.h"
-#include "platform/console.h"
 #include "platform/file_handles.h"
 
 namespace keldor {
 
 struct ReaderContext {
-  Console& console;
   EntrySink& package;
-  ProblemSink* problems = nullptr;
+  RunEvents& events;
   GameFolders* folders = nullptr;  // none: the disk
 };
 
@@ -31,29 +31,20 @@ inline GameFolders& FoldersOf(const ReaderContext& context) {
 }
 
 // The whole file, read with one allocation of its size; none when it cannot
-// be opened (silently on the console; a problem with the system's reason),
-// its memory cannot be had ("Could not allocate memory." is printed and
-// counted) or it cannot be read whole (a problem with the system's reason).
+// be opened, its memory cannot be had or it cannot be read whole (each a
+// problem, with the system's reason where it gave one).
 [[nodiscard]] std::optional<std::vector<uint8_t>> ReadWholeFile(ReaderContext& context, std::string_view path);
 // The same for a file that is open already; `name` is how problems name it.
 [[nodiscard]] std::optional<std::vector<uint8_t>> ReadWholeInput(ReaderContext& context, InputFile& file,
                                                                  std::string_view name);
 
-// Reports a problem that the console does not show.
-void ReportProblem(ReaderContext& context, Problem problem);
-void ReportProblem(ReaderContext& context, const std::string& text, Weight weight = Weight::kAltered);
+// Tells a problem met in the game file `file` (as the words name it), about
+// its entry `entry` when there is one.
+void ReportProblem(ReaderContext& context, ProblemKind kind, std::string what, std::string_view file,
+                   std::string_view entry = {});
 
-// Prints a reader's warning, one English line indented like the "Add" lines,
-// and reports it as a problem.
-void Warn(ReaderContext& context, const std::string& text, Weight weight = Weight::kAltered);
-// The same where the console keeps a shorter line it has always printed and
-// the problem says more.
-void Warn(ReaderContext& context, const std::string& console_text, const std::string& text,
-          Weight weight = Weight::kAltered);
-
-// "Could not allocate memory." on the console, as the readers have always
-// printed it, and a counted problem naming what was left out.
-void ReportOutOfMemory(ReaderContext& context, std::string_view name, uint64_t size);
+// The problem of a buffer that cannot be had: what was left out.
+void ReportOutOfMemory(ReaderContext& context, std::string_view file, std::string_view entry, uint64_t size);
 
 // The problem of a file that cannot be opened, with the system's reason
 // (to be called right after the failed open).

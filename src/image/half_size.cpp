@@ -4,7 +4,6 @@
 
 #include "base/allocation.h"
 #include "base/byte_reader.h"
-#include "base/messages.h"
 #include "image/pdt_decoder.h"
 
 namespace keldor {
@@ -102,7 +101,7 @@ void Reduce(const PdtImage& image, bool with_mask, uint8_t* words, uint8_t* mask
 
 }  // namespace
 
-PictureResult<ReducedImage> ConvertPdt(std::span<const uint8_t> input, ImageMode mode, Console& console) {
+PictureResult<ReducedImage> ConvertPdt(std::span<const uint8_t> input, ImageMode mode, RunEvents& events) {
   PictureResult<PdtImage> image = DecodePdt(input);
   if (!image) return image.error();
 
@@ -115,7 +114,7 @@ PictureResult<ReducedImage> ConvertPdt(std::span<const uint8_t> input, ImageMode
 
   uint32_t mask_flag = image->mask_offset;
   if (mode == ImageMode::Grdat) {
-    console.Write(messages::kGrdatLine);
+    events.GrdatStep();
     // DecodePdt refuses pixel buffers above 256 MiB, so this fits in 32 bits.
     mask_flag = static_cast<uint32_t>(kPixelSize * image->width * image->height);
     StoreU32(bytes, kReducedMaskFlagOffset, mask_flag);

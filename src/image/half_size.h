@@ -10,7 +10,7 @@
 #include "image/pdt_decoder.h"
 #include "image/picture_result.h"
 #include "package/stored_picture.h"
-#include "platform/console.h"
+#include "base/run_events.h"
 
 namespace keldor {
 
@@ -22,8 +22,8 @@ struct ReducedImage {
   PdtStreamEnd mask_end;
 };
 
-// Decodes the PDT file and reduces it in the mode. Grdat mode prints its
-// line on the console before the reduction. The input stays the caller's.
-[[nodiscard]] PictureResult<ReducedImage> ConvertPdt(std::span<const uint8_t> input, ImageMode mode, Console& console);
+// Decodes the PDT file and reduces it in the mode. Grdat mode tells its step
+// before the reduction. The input stays the caller's.
+[[nodiscard]] PictureResult<ReducedImage> ConvertPdt(std::span<const uint8_t> input, ImageMode mode, RunEvents& events);
 
 }  // namespace keldor

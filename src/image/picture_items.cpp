@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/ascii_case.h"
-#include "base/messages.h"
 #include "gamedata/file_scan.h"
 #include "gamedata/pacl_archive.h"
 #include "image/half_size.h"
@@ -27,7 +26,7 @@ void ReportStreamEnd(ReaderContext& context, const std::string& name, const char
   } else {
     what += FormatText("the %s stream ends ", stream) + GroupDigits(end.missing) + " pixels early; they are " + left;
   }
-  ReportProblem(context, {Weight::kWarning, what, name, name});
+  ReportProblem(context, ProblemKind::kZerosFilled, what, name, name);
 }
 
 // Converts the picture and stores it under its name. The picture's bytes are
@@ -36,23 +35,28 @@ void ReportStreamEnd(ReaderContext& context, const std::string& name, const char
 void ConvertAndStore(ReaderContext& context, const std::string& upper_name, std::vector<uint8_t> pdt_file,
                      const PictureModeNames& names) {
   if (names.seen != nullptr) names.seen->insert(upper_name);
-  PictureResult<ReducedImage> reduced = ConvertPdt(pdt_file, SelectImageMode(upper_name, names), context.console);
+  PictureResult<ReducedImage> reduced = ConvertPdt(pdt_file, SelectImageMode(upper_name, names), context.events);
   const size_t file_size = pdt_file.size();
   const std::optional<size_t> header_cut = PdtHeaderCut(pdt_file);
   pdt_file = {};
   if (!reduced) {
     if (reduced.error() == PictureError::kOutOfMemory) {
-      ReportOutOfMemory(context, upper_name, file_size);
+      ReportOutOfMemory(context, upper_name, upper_name, file_size);
     } else if (header_cut) {
-      const std::string line = FormatText("Skip '%s': not a PDT picture", upper_name.c_str());
-      Warn(context, line,
-           line + FormatText(": the file ends inside its %zu-byte header, after %zu bytes", *header_cut, file_size));
+      // The console's line stays as it always was; the detail says more where there is room.
+      Problem problem{ProblemKind::kEntrySkipped, FormatText("Skip '%s': not a PDT picture", upper_name.c_str()),
+                      upper_name, upper_name,
+                      FormatText("the file ends inside its %zu-byte header, after %zu bytes", *header_cut, file_size)};
+      context.events.Report(std::move(problem));
     } else if (reduced.error() == PictureError::kSizeBeyondItsBytes) {
-      Warn(context, FormatText("Skip '%s': its PDT header claims more pixels than its %zu bytes can hold",
-                               upper_name.c_str(), file_size));
+      ReportProblem(context, ProblemKind::kEntrySkipped,
+                    FormatText("Skip '%s': its PDT header claims more pixels than its %zu bytes can hold",
+                               upper_name.c_str(), file_size),
+                    upper_name, upper_name);
     } else {
       // Stored as it is, the handheld would take these bytes for a picture.
-      Warn(context, FormatText("Skip '%s': not a PDT picture", upper_name.c_str()));
+      ReportProblem(context, ProblemKind::kEntrySkipped, FormatText("Skip '%s': not a PDT picture", upper_name.c_str()),
+                    upper_name, upper_name);
     }
     return;
   }

@@ -12,11 +12,6 @@ namespace keldor {
 
 namespace {
 
-class SilentConsole final : public Console {
- public:
-  void Write(std::string_view) override {}
-};
-
 class NameCollector final : public EntrySink {
  public:
   void AddEntry(std::string_view name, std::span<const uint8_t>) override {
@@ -25,10 +20,11 @@ class NameCollector final : public EntrySink {
   std::vector<std::string> names;
 };
 
-class ProblemList final : public ProblemSink {
+// The events of a run that shows nothing: the problems are kept.
+class ProblemList final : public RunEvents {
  public:
-  void Report(Problem problem) override { problems.push_back(std::move(problem.what)); }
-  std::vector<std::string> problems;
+  void Report(Problem problem) override { problems.push_back(std::move(problem)); }
+  std::vector<Problem> problems;
 };
 
 }  // namespace
@@ -36,11 +32,10 @@ class ProblemList final : public ProblemSink {
 std::vector<ItemYield> DryRunItems(const std::string& game_folder, const std::vector<ConversionItem>& items) {
   ConversionSettings settings;
   settings.items = items;
-  SilentConsole console;
   NameCollector collector;
   ProblemList problems;
   EntryTally tally(&collector, problems, nullptr);
-  ReaderContext context{console, tally, &problems};
+  ReaderContext context{tally, problems};
   const std::vector<KindRow> kinds = MakeKindTable(context, settings);
   std::vector<ItemYield> yields;
   for (const ConversionItem& item : items) {

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "base/problem.h"
 #include "settings/settings.h"
 
 namespace keldor {
 
 struct ItemYield {
   std::vector<std::string> names;     // the entry names the readers hand on, in order
-  std::vector<std::string> problems;  // what the readers and the tally met, one English line each
+  std::vector<Problem> problems;      // what the readers and the tally met
 };
 
 // One yield per item, in order. `game_folder` ends with a separator.

@@ -221,8 +221,8 @@ void DryRun(const std::string& game_folder, std::vector<PlannedItem>& candidates
       item.sources.push_back(archive ? item.file + " member " + name : folder + name);
       item.entry_names.push_back(std::move(name));
     }
-    for (std::string& problem : yields[i].problems) {
-      if (!problem.starts_with("two entries are named")) item.problems.push_back(std::move(problem));
+    for (Problem& problem : yields[i].problems) {
+      if (problem.kind != ProblemKind::kDuplicateName) item.problems.push_back(problem.Sentence());
     }
   }
 }

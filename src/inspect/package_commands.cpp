@@ -223,18 +223,20 @@ class ExtractWriter {
     }
     std::optional<uint64_t> free = FreeDiskSpace(folder_);
     if (free && bytes.size() >= *free) {
-      problems_.Report({Weight::kFailure,
+      problems_.Report({ProblemKind::kCannotWrite,
                         "stopped before " + Quoted(path) + ": its " + GroupDigits(bytes.size()) +
                             " bytes do not fit on the disk; the files written so far stay",
                         path,
+                        {},
                         {}});
       return false;
     }
     if (Result<Done> done = WriteWholeFile(path, bytes); !done) {
       problems_.Report(
-          {Weight::kFailure,
+          {ProblemKind::kCannotWrite,
            "cannot write " + Quoted(path) + " (" + done.error() + "); stopped, the files written so far stay",
            path,
+           {},
            {}});
       return false;
     }
@@ -245,12 +247,15 @@ class ExtractWriter {
   // The files that stood in the folder already: one line for all of them.
   void SayExisting(const std::string& typed_folder) {
     if (existing_ == 1) {
-      problems_.Report({Weight::kAltered, Quoted(first_existing_) + " exists already; --force replaces it", {}, {}});
+      problems_.Report(
+          {ProblemKind::kFileExists, Quoted(first_existing_) + " exists already; --force replaces it", first_existing_,
+           {}, {}});
     } else if (existing_ > 1) {
-      problems_.Report({Weight::kAltered,
+      problems_.Report({ProblemKind::kFileExists,
                         GroupDigits(existing_) + " files exist already in " + Quoted(typed_folder) +
                             " and were left as they are (the first: " + Quoted(first_existing_) +
                             "); --force replaces them",
+                        first_existing_,
                         {},
                         {}});
     }
@@ -301,10 +306,11 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     const std::string shown = NativeName(DisplayEntryName(entry));
     UnpackedBody body = package->Unpack(entry);
     if (body.status != UnpackStatus::kOk) {
-      problems.Report({Weight::kAltered,
+      problems.Report({ProblemKind::kEntryUnreadable,
                        FormatText("entry %zu '%s' is left out: ", i, shown.c_str()) + NativeName(body.problem),
-                       {},
-                       shown});
+                       request.package_path,
+                       shown,
+                       {}});
       continue;
     }
     std::optional<ReducedPicture> picture;
@@ -312,11 +318,12 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     const std::string file_name = names.Claim(NativeName(SafeFileName(entry.name_text())), picture ? ".png" : "");
 
     if (data_written + body.data.size() > data_budget) {
-      problems.Report({Weight::kFailure,
+      problems.Report({ProblemKind::kExtractStopped,
                        "stopped: the entries would come to more than the " + GroupDigits(data_budget) +
                            " bytes of the index's unpacked sizes; the files written so far stay",
-                       {},
-                       shown});
+                       request.package_path,
+                       shown,
+                       {}});
       break;
     }
     bool done = false;
@@ -333,7 +340,8 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     }
     Result<std::vector<uint8_t>> png = EncodePng(*picture);
     if (!png) {
-      problems.Report({Weight::kAltered, "no PNG for " + Quoted(file_name) + ": " + png.error(), {}, shown});
+      problems.Report(
+          {ProblemKind::kNoPng, "no PNG for " + Quoted(file_name) + ": " + png.error(), request.package_path, shown, {}});
       continue;
     }
     const std::string png_name = file_name + ".png";

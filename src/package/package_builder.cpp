@@ -8,7 +8,7 @@
 #include <new>
 #include <thread>
 
-#include "base/messages.h"
+#include "base/text_format.h"
 #include "platform/file_handles.h"
 #include "platform/folders.h"
 
@@ -18,6 +18,9 @@ namespace {
 
 constexpr size_t kInitialIndexCapacity = 4096;
 
+// Why a temporary file is refused when an interruption could not delete it.
+constexpr char kUntrackable[] = "an interruption could not delete it (a path too long, or too many temporary files)";
+
 size_t DefaultWorkers() {
   unsigned cores = std::thread::hardware_concurrency();
   return cores > 1 ? cores : 0;
@@ -25,8 +28,8 @@ size_t DefaultWorkers() {
 
 }  // namespace
 
-PackageBuilder::PackageBuilder(Console& console, std::optional<size_t> workers, Compressor compressor)
-    : console_(console), pipeline_(workers.value_or(DefaultWorkers()), std::move(compressor)) {}
+PackageBuilder::PackageBuilder(RunEvents& events, std::optional<size_t> workers, Compressor compressor)
+    : events_(events), pipeline_(workers.value_or(DefaultWorkers()), std::move(compressor)) {}
 
 PackageBuilder::~PackageBuilder() { Abandon(); }
 
@@ -34,49 +37,45 @@ Result<Done> PackageBuilder::Open(const std::string& output_folder) {
   if (lzo_init() != LZO_E_OK) return Failure{"the LZO library cannot be started"};
   ExclusiveFile::OpenResult opened = ExclusiveFile::Create(output_folder + std::string(kTempStoreName));
   if (opened.held_elsewhere) {
-    const std::string sentence =
-        "Another conversion is writing into this output folder; try again when it has finished";
-    console_.Write("  " + sentence + "\n");
-    return Failure{sentence};
+    return Failure{"Another conversion is writing into this output folder; try again when it has finished"};
   }
   if (!opened.file) {
     return Failure{std::string(kTempStoreName) + " cannot be made in '" + output_folder + "': " + LastSystemError()};
   }
   temp_store_ = std::move(opened.file);
   interrupt_cleanup_.emplace();
-  interrupt_cleanup_->Track(temp_store_->path());
+  if (!interrupt_cleanup_->Track(temp_store_->path())) {
+    // An interruption would say the temporary files are deleted and leave this one.
+    Abandon();
+    return Failure{std::string(kTempStoreName) + " cannot be made in '" + output_folder + "': " + kUntrackable};
+  }
   index_.clear();
   index_.reserve(kInitialIndexCapacity);
   failed_ = false;
   return Done{};
 }
 
-void PackageBuilder::Tell(const std::string& line, Weight weight, std::string_view entry) {
-  console_.Write("  " + line + "\n");
-  if (problems_ == nullptr) return;
-  Problem problem{weight, line, {}, std::string(entry)};
-  problem.shown = true;
-  problems_->Report(std::move(problem));
+void PackageBuilder::Skip(const std::string& sentence, std::string_view name) {
+  events_.Report({ProblemKind::kEntrySkipped, sentence, {}, std::string(name), {}});
 }
 
 void PackageBuilder::AddEntry(std::string_view name, std::span<const uint8_t> data) {
-  console_.Write(FormatText(messages::kAddFormat, std::string(name).c_str()));
+  events_.EntryAdded(name);
   if (!temp_store_ || failed_) return;
   try {
     Enqueue(name, data);
   } catch (const std::bad_alloc&) {
-    Fail(FormatText("  Could not add '%s': out of memory\n", std::string(name).c_str()), {});
+    Fail(FormatText("Could not add '%s': out of memory", std::string(name).c_str()), {});
   }
 }
 
 void PackageBuilder::Enqueue(std::string_view name, std::span<const uint8_t> data) {
   if (index_.size() + pending_.size() >= kMaxEntries) {
-    console_.Write(
-        FormatText("  Skip '%s': a package holds at most %zu entries\n", std::string(name).c_str(), kMaxEntries));
+    events_.EntryOverCap(name, kMaxEntries);
     return;
   }
   if (data.size() > std::numeric_limits<uint32_t>::max()) {
-    Tell(FormatText("Skip '%s': larger than 4 GiB", std::string(name).c_str()), Weight::kAltered, name);
+    Skip(FormatText("Skip '%s': larger than 4 GiB", std::string(name).c_str()), name);
     return;
   }
   while (!failed_ && !pipeline_.QueueRoomFor(data.size())) StoreOldest();
@@ -84,20 +83,26 @@ void PackageBuilder::Enqueue(std::string_view name, std::span<const uint8_t> dat
   pending_.push_back({std::string(name.substr(0, name.find('\0'))), static_cast<uint32_t>(data.size())});
   if (!pipeline_.Submit(data)) {
     pending_.pop_back();
-    Fail(FormatText("  Could not compress '%s': out of memory\n", std::string(name).c_str()), {});
+    Fail(FormatText("Could not compress '%s': out of memory", std::string(name).c_str()), {});
     return;
   }
   if (observer_ != nullptr) observer_->EntryRead(data.size());
   while (!failed_ && pipeline_.Full()) StoreOldest();
 }
 
-void PackageBuilder::Fail(const std::string& line, const std::string& system_reason) {
+void PackageBuilder::Fail(const std::string& sentence, const std::string& system_reason) {
   if (failed_) return;
   failed_ = true;
-  console_.Write(line);
-  // The console line as it always was; the reason adds the system's words.
-  failure_ = line.substr(2, line.size() - 3);
+  events_.BuildStopped(sentence);
+  // The sentence as the events tell it; the reason adds the system's words.
+  failure_ = sentence;
   if (!system_reason.empty()) failure_ += " (" + system_reason + ")";
+}
+
+Failure PackageBuilder::Abandoned(const std::string& sentence, const std::string& system_reason) {
+  Fail(sentence, system_reason);
+  Abandon();
+  return Failure{failure_};
 }
 
 void PackageBuilder::StoreOldest() {
@@ -107,7 +112,7 @@ void PackageBuilder::StoreOldest() {
   if (failed_) return;
   if (observer_ != nullptr) observer_->EntryStored(pending.unpacked_size, body ? body->size() : 0);
   if (!body) {
-    Fail(FormatText("  Could not compress '%s': %s\n", pending.name.c_str(), body.error.c_str()), {});
+    Fail(FormatText("Could not compress '%s': %s", pending.name.c_str(), body.error.c_str()), {});
     return;
   }
 
@@ -115,7 +120,7 @@ void PackageBuilder::StoreOldest() {
   const uint64_t temp_size = temp_store_->size();
   uint64_t end_in_package = temp_size + body->size() + kPackageHeaderSize + kPackageEntrySize * kMaxEntries;
   if (end_in_package > std::numeric_limits<uint32_t>::max()) {
-    Tell(FormatText("Skip '%s': the package would pass 4 GiB", pending.name.c_str()), Weight::kAltered, pending.name);
+    Skip(FormatText("Skip '%s': the package would pass 4 GiB", pending.name.c_str()), pending.name);
     return;
   }
 
@@ -125,7 +130,7 @@ void PackageBuilder::StoreOldest() {
   entry.unpacked_size = pending.unpacked_size;
   entry.tag = kEntryTag;
   if (!temp_store_->Append(*body)) {
-    Fail("  Could not write the temporary store tmp.dat: the disk is full or failed\n", LastSystemError());
+    Fail("Could not write the temporary store tmp.dat: the disk is full or failed", LastSystemError());
     return;
   }
 
@@ -134,12 +139,12 @@ void PackageBuilder::StoreOldest() {
   index_.push_back(entry);
 }
 
-bool PackageBuilder::Finish(const std::string& package_path, PackageHeader& header) try {
-  if (!temp_store_) return false;
+Result<Done> PackageBuilder::Finish(const std::string& package_path, PackageHeader& header) try {
+  if (!temp_store_) return Failure{"the package was never opened"};
   while (!pipeline_.Empty()) StoreOldest();
   if (failed_) {
     Abandon();
-    return false;
+    return Failure{failure_};
   }
 
   // A stable sort: entries with equal names keep the order of adding.
@@ -151,37 +156,29 @@ bool PackageBuilder::Finish(const std::string& package_path, PackageHeader& head
   const std::string partial_path = package_path + std::string(kPartialPackageSuffix);
   ExclusiveFile::OpenResult opened = ExclusiveFile::Create(partial_path);
   if (!opened.file) {
-    Fail("  Could not create the package file\n",
-         opened.held_elsewhere ? std::string("another conversion is writing it") : LastSystemError());
-    Abandon();
-    return false;
+    return Abandoned("Could not create the package file",
+                     opened.held_elsewhere ? std::string("another conversion is writing it") : LastSystemError());
   }
   partial_package_ = std::move(opened.file);
-  interrupt_cleanup_->Track(partial_path);
+  if (!interrupt_cleanup_->Track(partial_path)) return Abandoned("Could not create the package file", kUntrackable);
   if (!WritePackage(*partial_package_, header) || !partial_package_->FlushToDisk() || !partial_package_->Close()) {
-    Fail("  Could not write the package: the disk is full or failed\n", LastSystemError());
-    Abandon();
-    return false;
+    return Abandoned("Could not write the package: the disk is full or failed", LastSystemError());
   }
   if (before_replace_) before_replace_();
 
   // A package named like the temporary store replaces it: let go of it first.
   if (package_path == temp_store_->path()) temp_store_->Remove();
   if (!ReplaceFileDurably(partial_path, package_path)) {
-    Fail("  Could not put the package in place under its name\n", LastSystemError());
-    Abandon();
-    return false;
+    return Abandoned("Could not put the package in place under its name", LastSystemError());
   }
   partial_package_.reset();
   interrupt_cleanup_->Forget(partial_path);
   temp_store_->Remove();
   temp_store_.reset();
   interrupt_cleanup_.reset();
-  return true;
+  return Done{};
 } catch (const std::bad_alloc&) {
-  Fail("  Could not write the package: out of memory\n", {});
-  Abandon();
-  return false;
+  return Abandoned("Could not write the package: out of memory", {});
 }
 
 bool PackageBuilder::WritePackage(ExclusiveFile& package, const PackageHeader& header) {

@@ -20,13 +20,12 @@
 #include <string_view>
 #include <vector>
 
-#include "base/problem.h"
+#include "base/run_events.h"
 #include "base/result.h"
 #include "package/build_observer.h"
 #include "package/compression_pipeline.h"
 #include "package/entry_sink.h"
 #include "package/package_format.h"
-#include "platform/console.h"
 #include "platform/exclusive_file.h"
 #include "platform/interrupt_cleanup.h"
 
@@ -43,7 +42,8 @@ class PackageBuilder final : public EntrySink {
  public:
   // Compression runs on one worker thread per core besides this one, or on
   // the calling thread when `workers` is 0.
-  explicit PackageBuilder(Console& console, std::optional<size_t> workers = std::nullopt,
+  // Tells `events` what it adds, leaves out and why it stops.
+  explicit PackageBuilder(RunEvents& events, std::optional<size_t> workers = std::nullopt,
                           Compressor compressor = CompressLzo1x999);
   // A package not finished is abandoned: its temporary files are deleted.
   ~PackageBuilder();
@@ -51,27 +51,20 @@ class PackageBuilder final : public EntrySink {
   PackageBuilder& operator=(const PackageBuilder&) = delete;
 
   // Gets LZO ready and creates tmp.dat in the folder (which ends with a
-  // separator). The failure says why in words, with the system's reason;
-  // when another conversion holds tmp.dat, a line on the console says so too.
+  // separator). The failure says why in words, with the system's reason.
   [[nodiscard]] Result<Done> Open(const std::string& output_folder);
 
-  // Prints the "Add" line, compresses the data and appends it as one entry
+  // Tells the entry added, compresses the data and appends it as one entry
   // (the body may reach tmp.dat a little later; the order is kept). The
   // builder keeps no reference to name or data.
   void AddEntry(std::string_view name, std::span<const uint8_t> data) override;
 
   // Writes the package: the header (its entry_count set here), the index
-  // sorted by name, then the bodies. False, with a line that says why, when
-  // an entry could not be compressed or the package could not be written
-  // whole; the temporary files are then deleted and a package that stood
-  // under the name before is left as it was.
-  [[nodiscard]] bool Finish(const std::string& package_path, PackageHeader& header);
-  // Why Finish failed, with the system's reason where it gave one.
-  const std::string& failure() const { return failure_; }
-
-  // Where the builder reports what it leaves out and why it fails (each also
-  // a line on the console, as before); none when null.
-  void SetProblemSink(ProblemSink* problems) { problems_ = problems; }
+  // sorted by name, then the bodies. The failure says why, with the
+  // system's reason where it gave one, when an entry could not be compressed
+  // or the package could not be written whole; the temporary files are then
+  // deleted and a package that stood under the name before is left as it was.
+  [[nodiscard]] Result<Done> Finish(const std::string& package_path, PackageHeader& header);
 
   // Told of every entry read and stored from now on; none when null.
   void SetObserver(BuildObserver* observer) { observer_ = observer; }
@@ -93,17 +86,18 @@ class PackageBuilder final : public EntrySink {
   // Stores the oldest compressed body: record and tmp.dat.
   void StoreOldest();
   bool WritePackage(ExclusiveFile& package, const PackageHeader& header);
-  // Marks the run failed with the line (two blanks first, a line end last)
-  // and the system's reason, when there is one; later entries are skipped.
-  void Fail(const std::string& line, const std::string& system_reason);
+  // Marks the run failed with the sentence and the system's reason, when
+  // there is one; later entries are skipped.
+  void Fail(const std::string& sentence, const std::string& system_reason);
+  // Fail, then the temporary files go; the failure as Finish returns it.
+  Failure Abandoned(const std::string& sentence, const std::string& system_reason);
   // Deletes the temporary files and ends the run.
   void Abandon();
 
-  // Prints the line (two blanks first, a line end last) and reports it.
-  void Tell(const std::string& line, Weight weight, std::string_view entry = {});
+  // An entry left out whole: the sentence names it.
+  void Skip(const std::string& sentence, std::string_view name);
 
-  Console& console_;
-  ProblemSink* problems_ = nullptr;
+  RunEvents& events_;
   std::optional<ExclusiveFile> temp_store_;
   std::optional<ExclusiveFile> partial_package_;
   std::optional<InterruptCleanup> interrupt_cleanup_;

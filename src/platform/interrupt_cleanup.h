@@ -28,7 +28,7 @@ class InterruptCleanup {
 
   // From now on the file is deleted on an interruption. False when it cannot
   // be kept (too many files tracked, or a path too long).
-  bool Track(const std::string& path);
+  [[nodiscard]] bool Track(const std::string& path);
   void Forget(const std::string& path);
 
  private:

@@ -61,15 +61,17 @@ TEST(InteractiveArguments, OutputGoesWhereTheUserLooks) {
 #endif
 }
 
-TEST(BatchDiagnostics, SettingsReasonAlsoOnStandardError) {
+// Standard output keeps the conversion's own lines; the reason is said once,
+// on standard error, so a terminal shows it once.
+TEST(BatchDiagnostics, SettingsReasonOnStandardErrorOnly) {
   TempFolder temp;
   auto kcf = temp.Write("demo.kcf", std::string("[KELDORSET]\nTITLESTR=Demo\nFILENAME=DEMO.PAK\nRUNVERS=1601\n"));
   temp.Write("game/GAMEEXE.INI", std::string());
   auto result =
       RunKeldor("convert " + Quote(kcf) + " " + Quote(temp.path() + "game") + " -o " + Quote(temp.path() + "out"));
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_TRUE(result.out.ends_with(std::string("  GRPBITS 0 is not 8 or 16\n") + messages::kSettingsError))
-      << result.out;
+  EXPECT_TRUE(result.out.ends_with(std::string("Version 0.7\n\n") + messages::kSettingsError)) << result.out;
+  EXPECT_EQ(result.out.find("GRPBITS 0 is not"), std::string::npos) << result.out;
   EXPECT_EQ(result.err, "keldor: GRPBITS 0 is not 8 or 16\n");
 }
 

@@ -184,7 +184,9 @@ TEST(ProblemsInEveryMode, NamedAndCountedAlikeAndThePackageUnchanged) {
   EXPECT_NE(interactive.screen.find("  Add 'CUT.PDT'\n  'CUT.PDT': the picture stream ends 5 pixels early; they are "
                                     "black\n\n"),
             std::string::npos);
-  const std::string count = "  9 problems (5 with data left out or altered, 4 warnings), each named above\n" +
+  // Streams completed with zeros (the PACK member, the picture, the CG-mode
+  // body) alter the data; the COLKEY that matches nothing is the one warning.
+  const std::string count = "  9 problems (8 with data left out or altered, 1 warning), each named above\n" +
                             FormatText(messages::kFinishedFormat, "FAULTS.PAK");
   EXPECT_NE(interactive.screen.find(count), std::string::npos) << interactive.screen.substr(0, 4000);
 

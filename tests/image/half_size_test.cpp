@@ -6,6 +6,7 @@
 
 #include "base/byte_reader.h"
 #include "base/messages.h"
+#include "support/console_events.h"
 #include "support/fake_platform.h"
 #include "support/pdt_writer.h"
 #include "support/test_names.h"
@@ -75,7 +76,8 @@ Bytes DirectReduction(const Bytes& file, PdtPicture picture, ImageMode mode) {
 }
 
 Bytes Convert(const Bytes& file, ImageMode mode, StringConsole& console) {
-  auto image = ConvertPdt(file, mode, console);
+  testing::ConsoleEvents events(console);
+  auto image = ConvertPdt(file, mode, events);
   EXPECT_TRUE(image);
   return image ? image->bytes : Bytes{};
 }
@@ -186,7 +188,8 @@ TEST(ConvertPdt, GrdatPictureWithoutPixelsGetsNoMask) {
 TEST(ConvertPdt, NoPictureNoLine) {
   StringConsole console;
   const Bytes text = {'P', 'D', 'T', '2', 0, 0, 0, 0};
-  auto image = ConvertPdt(text, ImageMode::Grdat, console);
+  testing::ConsoleEvents events(console);
+  auto image = ConvertPdt(text, ImageMode::Grdat, events);
   ASSERT_FALSE(image);
   EXPECT_EQ(image.error(), PictureError::kNotAPicture);
   EXPECT_EQ(console.text(), "");

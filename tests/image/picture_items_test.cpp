@@ -32,8 +32,8 @@ Stored EntriesOf(const testing::PackageForTests& package) {
 }
 
 Bytes Reduced(const Bytes& pdt_file, ImageMode mode) {
-  testing::StringConsole console;
-  auto image = ConvertPdt(pdt_file, mode, console);
+  testing::IgnoredEvents events;
+  auto image = ConvertPdt(pdt_file, mode, events);
   EXPECT_TRUE(image);
   return image ? image->bytes : Bytes{};
 }

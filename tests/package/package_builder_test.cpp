@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "support/console_events.h"
 #include "support/fake_platform.h"
 #include "support/temp_folder.h"
 
@@ -27,7 +28,7 @@ class PackageBuilderTest : public ::testing::Test {
  protected:
   // Builds a package of the entries and returns its bytes.
   std::vector<uint8_t> Build(const std::vector<Entry>& entries) {
-    PackageBuilder builder(console_);
+    PackageBuilder builder(console_events_);
     EXPECT_TRUE(builder.Open(folder_.path()));
     for (const Entry& entry : entries) builder.AddEntry(entry.name, entry.data);
     PackageHeader header = PackageHeader::WithMagic();
@@ -58,6 +59,7 @@ class PackageBuilderTest : public ::testing::Test {
 
   TempFolder folder_;
   StringConsole console_;
+  testing::ConsoleEvents console_events_{console_};
 };
 
 TEST_F(PackageBuilderTest, NoEntriesIsTheHeaderAlone) {
@@ -133,7 +135,7 @@ TEST_F(PackageBuilderTest, EmptyAndLargeData) {
 }
 
 TEST_F(PackageBuilderTest, RefusesEntriesBeyondWhatTheCountHolds) {
-  PackageBuilder builder(console_);
+  PackageBuilder builder(console_events_);
   ASSERT_TRUE(builder.Open(folder_.path()));
   for (size_t i = 0; i <= kMaxEntries; ++i) builder.AddEntry("e", {});
   EXPECT_TRUE(console_.text().ends_with("  Add 'e'\n  Skip 'e': a package holds at most 32767 entries\n"));
@@ -146,7 +148,7 @@ TEST_F(PackageBuilderTest, RefusesEntriesBeyondWhatTheCountHolds) {
 // A package that cannot be created fails the run and leaves nothing behind:
 // no tmp.dat, no partial package (before, tmp.dat stayed with every body).
 TEST_F(PackageBuilderTest, PackageThatCannotBeCreatedLeavesNothing) {
-  PackageBuilder builder(console_);
+  PackageBuilder builder(console_events_);
   ASSERT_TRUE(builder.Open(folder_.path()));
   builder.AddEntry("a", Bytes("hello"));
   PackageHeader header = PackageHeader::WithMagic();
@@ -165,7 +167,7 @@ TEST_F(PackageBuilderTest, WorkersDoNotChangeThePackage) {
     entries.push_back({FormatText("entry%02d.bin", 39 - i), data});
   }
   std::vector<uint8_t> threaded = Build(entries);
-  PackageBuilder single(console_, 0);
+  PackageBuilder single(console_events_, 0);
   ASSERT_TRUE(single.Open(folder_.path()));
   for (const Entry& entry : entries) single.AddEntry(entry.name, entry.data);
   PackageHeader header = PackageHeader::WithMagic();
@@ -176,7 +178,8 @@ TEST_F(PackageBuilderTest, WorkersDoNotChangeThePackage) {
 
 TEST(PackageBuilder, OpenFailsWithoutFolder) {
   StringConsole console;
-  PackageBuilder builder(console);
+  testing::ConsoleEvents console_events{console};
+  PackageBuilder builder(console_events);
   EXPECT_FALSE(builder.Open("/nonexistent-keldor-folder/"));
   EXPECT_EQ(console.text(), "");
 }

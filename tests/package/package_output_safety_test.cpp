@@ -10,6 +10,7 @@
 #include <string>
 
 #include "package/package_builder.h"
+#include "support/console_events.h"
 #include "support/fake_platform.h"
 #include "support/temp_folder.h"
 
@@ -60,7 +61,7 @@ class OutputSafetyTest : public ::testing::Test {
     builder.AddEntry("bad.dat", EntryData(7000, 2));
     builder.AddEntry("three.txt", EntryData(9000, 3));
     PackageHeader header = PackageHeader::WithMagic();
-    return builder.Finish(package_path, header);
+    return static_cast<bool>(builder.Finish(package_path, header));
   }
 
   void ExpectOldPackageAlone() const {
@@ -70,25 +71,29 @@ class OutputSafetyTest : public ::testing::Test {
 
   TempFolder folder_;
   StringConsole console_;
+  testing::ConsoleEvents console_events_{console_};
 };
 
 // Left on disk: the first run's package; the second run made nothing and
 // took nothing of the first's.
 TEST_F(OutputSafetyTest, SecondConversionIntoOneFolderIsRefused) {
-  PackageBuilder first(console_);
+  PackageBuilder first(console_events_);
   ASSERT_TRUE(first.Open(folder_.path()));
   StringConsole second_console;
+  testing::ConsoleEvents second_console_events{second_console};
   {
-    PackageBuilder second(second_console);
-    EXPECT_FALSE(second.Open(folder_.path()));
+    PackageBuilder second(second_console_events);
+    Result<Done> opened = second.Open(folder_.path());
+    ASSERT_FALSE(opened);
+    // Said once, by the run that renders the failure.
+    EXPECT_EQ(opened.error(), "Another conversion is writing into this output folder; try again when it has finished");
   }
-  EXPECT_EQ(second_console.text(),
-            "  Another conversion is writing into this output folder; try again when it has finished\n");
+  EXPECT_EQ(second_console.text(), "");
   ASSERT_TRUE(Convert(first, PackagePath()));
   EXPECT_EQ(FilesIn(folder_.path()), std::set<std::string>{kPackageName});
   EXPECT_EQ(first.entries().size(), 3u);
 
-  PackageBuilder later(second_console);  // the folder is free again
+  PackageBuilder later(second_console_events);  // the folder is free again
   EXPECT_TRUE(later.Open(folder_.path()));
 }
 
@@ -98,11 +103,12 @@ TEST_F(OutputSafetyTest, CompressorFailureFailsTheRun) {
   for (size_t workers : {0u, 2u}) {
     SCOPED_TRACE(FormatText("%zu workers", workers));
     StringConsole console;
+    testing::ConsoleEvents console_events{console};
     auto failing_on_bad = [](std::span<const uint8_t> data, std::vector<uint8_t>& memory) {
       if (data.size() == 7000) return CompressedBody{std::nullopt, "LZO1X-999 failed with code -1"};
       return CompressLzo1x999(data, memory);
     };
-    PackageBuilder builder(console, workers, failing_on_bad);
+    PackageBuilder builder(console_events, workers, failing_on_bad);
     ASSERT_TRUE(builder.Open(folder_.path()));
     EXPECT_FALSE(Convert(builder, PackagePath()));
     // The failure shows when the body is taken, here at the end.
@@ -116,7 +122,7 @@ TEST_F(OutputSafetyTest, CompressorFailureFailsTheRun) {
 // Left on disk: nothing of the abandoned run, the earlier package as it was.
 TEST_F(OutputSafetyTest, AbandonedRunDeletesItsTemporaryFiles) {
   {
-    PackageBuilder builder(console_);
+    PackageBuilder builder(console_events_);
     ASSERT_TRUE(builder.Open(folder_.path()));
     builder.AddEntry("one.txt", EntryData(5000, 1));
     EXPECT_TRUE(std::filesystem::exists(folder_.path() + "tmp.dat"));
@@ -154,7 +160,8 @@ TEST_F(OutputSafetyTest, KilledBeforeTheReplaceLeavesThePreviousPackage) {
   int status = RunInChild(
       [&] {
         StringConsole console;
-        PackageBuilder builder(console, 2);
+        testing::ConsoleEvents console_events{console};
+        PackageBuilder builder(console_events, 2);
         builder.SetBeforeReplaceHook([] { raise(SIGKILL); });
         if (!builder.Open(folder_.path())) return 3;
         Convert(builder, PackagePath());
@@ -165,7 +172,7 @@ TEST_F(OutputSafetyTest, KilledBeforeTheReplaceLeavesThePreviousPackage) {
   EXPECT_EQ(ReadFileBytes(PackagePath()), Bytes(kOldPackage));
   EXPECT_EQ(FilesIn(folder_.path()), (std::set<std::string>{kPackageName, kPackageName + ".part", "tmp.dat"}));
 
-  PackageBuilder next(console_);
+  PackageBuilder next(console_events_);
   ASSERT_TRUE(next.Open(folder_.path())) << "the dead run's tmp.dat has no holder";
   ASSERT_TRUE(Convert(next, PackagePath()));
   EXPECT_EQ(FilesIn(folder_.path()), std::set<std::string>{kPackageName});
@@ -189,7 +196,8 @@ TEST_P(InterruptTest, InterruptDeletesTheTemporaryFiles) {
   int status = RunInChild(
       [&] {
         StringConsole console;
-        PackageBuilder builder(console, 2);
+        testing::ConsoleEvents console_events{console};
+        PackageBuilder builder(console_events, 2);
         builder.SetBeforeReplaceHook([signal_number] { raise(signal_number); });
         if (!builder.Open(folder_.path())) return 3;
         Convert(builder, PackagePath());
@@ -233,7 +241,8 @@ TEST_F(OutputSafetyTest, FullDiskLeavesThePreviousPackage) {
           };
           setrlimit(RLIMIT_FSIZE, &limit);
           StringConsole console;
-          PackageBuilder builder(console, 0);
+          testing::ConsoleEvents console_events{console};
+          PackageBuilder builder(console_events, 0);
           if (!builder.Open(folder_.path())) return 3;
           bool finished = Convert(builder, PackagePath());
           std::string text = console.text();

@@ -22,6 +22,7 @@
 #include "package/package_reader.h"
 #include "package/package_verifier.h"
 #include "settings/settings.h"
+#include "support/console_events.h"
 #include "support/fake_platform.h"
 #include "support/pack_reference.h"
 #include "support/pacl_writer.h"
@@ -49,8 +50,9 @@ const std::string& WriteInputFile(std::span<const uint8_t> input) {
 // so a reader's entry costs no compression and no disk.
 struct ReaderSetup {
   StringConsole console;
-  PackageBuilder package{console, 0};
-  ReaderContext context{console, package};
+  ConsoleEvents events{console};
+  PackageBuilder package{events, 0};
+  ReaderContext context{package, events};
 };
 
 // A property that failed: the fuzzer keeps the input as a crash, and the
@@ -130,9 +132,9 @@ void FuzzPackDecode(std::span<const uint8_t> input) {
 void FuzzPdt(std::span<const uint8_t> input) {
   input = Capped(input);
   (void)DecodePdt(input);
-  StringConsole console;
+  IgnoredEvents events;
   for (ImageMode mode : {ImageMode::Normal, ImageMode::Grdat, ImageMode::ColKey})
-    (void)ConvertPdt(input, mode, console);
+    (void)ConvertPdt(input, mode, events);
 }
 
 void FuzzPackage(std::span<const uint8_t> input) {

@@ -3,6 +3,7 @@
 #include "base/byte_reader.h"
 #include "package/package_builder.h"
 #include "package/stored_picture.h"
+#include "support/console_events.h"
 #include "support/fake_platform.h"
 
 namespace keldor::testing {
@@ -19,8 +20,8 @@ PackageHeader TestHeader(const std::string& title) {
 
 BuiltPackage BuildTestPackage(const std::string& folder, const std::vector<TestEntry>& entries, const std::string& name,
                               PackageHeader header) {
-  StringConsole console;
-  PackageBuilder builder(console);
+  IgnoredEvents events;
+  PackageBuilder builder(events);
   if (!builder.Open(folder)) return {};
   for (const TestEntry& entry : entries) builder.AddEntry(entry.name, entry.data);
   BuiltPackage built{folder + name, {}};

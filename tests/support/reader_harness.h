@@ -11,18 +11,12 @@
 
 #include "gamedata/reader_context.h"
 #include "package/package_builder.h"
+#include "support/console_events.h"
 #include "support/fake_platform.h"
 #include "support/package_reader_for_tests.h"
 #include "support/temp_folder.h"
 
 namespace keldor::testing {
-
-// Keeps every problem reported, in order.
-class ProblemRecorder final : public ProblemSink {
- public:
-  void Report(Problem problem) override { problems.push_back(std::move(problem)); }
-  std::vector<Problem> problems;
-};
 
 class ReaderHarness {
   // First in, last out: the folder must outlive the package open in it.
@@ -42,9 +36,9 @@ class ReaderHarness {
   PackageForTests Finish();
 
   StringConsole console;
-  PackageBuilder package{console};
-  ProblemRecorder problems;
-  ReaderContext context{console, package, &problems};
+  ConsoleEvents problems{console};  // every event; the console shows the lines said at once
+  PackageBuilder package{problems};
+  ReaderContext context{package, problems};
 
  private:
   std::string game_;

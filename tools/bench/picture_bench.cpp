@@ -15,9 +15,9 @@ namespace {
 constexpr uint32_t kWidth = 640;
 constexpr uint32_t kHeight = 480;
 
-class NullConsole final : public Console {
+class NullEvents final : public RunEvents {
  public:
-  void Write(std::string_view) override {}
+  void Report(Problem) override {}
 };
 
 enum class Form { k24Bit, kPalette };
@@ -53,9 +53,9 @@ void BM_DecodePdt(benchmark::State& state, Form form, bool with_mask, Content co
 
 void BM_ConvertPdt(benchmark::State& state, ImageMode mode) {
   const std::vector<uint8_t> file = SampleFile(Form::k24Bit, true);
-  NullConsole console;
+  NullEvents events;
   for (auto _ : state) {
-    auto reduced = ConvertPdt(file, mode, console);
+    auto reduced = ConvertPdt(file, mode, events);
     benchmark::DoNotOptimize(reduced);
   }
   state.SetBytesProcessed(state.iterations() * DecodedBytes(true));
