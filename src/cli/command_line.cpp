@@ -99,10 +99,13 @@ int RunConvert(const ConvertArguments& args) {
   std::string out_base = args.out_base.empty() ? "." : args.out_base;
   auto out_folder = AbsoluteFolderPath(out_base);
   // A dry run makes no folder: it only says where the package would go.
-  if (!out_folder && !args.dry_run && CreateFolders(out_base)) out_folder = AbsoluteFolderPath(out_base);
   if (!out_folder && !args.dry_run) {
-    WriteError("keldor: output folder '" + out_base + "' cannot be created\n");
-    return kExitUsage;
+    if (!CreateFolders(out_base)) {
+      // The arguments are fine; the disk refused: a failed run, not a usage error.
+      WriteError("keldor: output folder '" + out_base + "' cannot be created (" + LastSystemError() + ")\n");
+      return kExitFailure;
+    }
+    out_folder = AbsoluteFolderPath(out_base);
   }
   const std::string output_base =
       out_folder.value_or(IsPathSeparator(out_base.back()) ? out_base : out_base + kPathSeparator);

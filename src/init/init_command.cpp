@@ -37,12 +37,12 @@ std::string Today() {
   return text;
 }
 
-std::optional<std::string> ReadGameIni(const std::string& game_folder) {
+// None when the game folder holds no GAMEEXE.INI; a failure when it holds
+// one that cannot be read whole (half of it would give half an identity).
+std::optional<Result<std::string>> ReadGameIni(const std::string& game_folder) {
   std::optional<InputFile> file = OpenInputFile(game_folder + kGameExeIni);
   if (!file) return std::nullopt;
-  std::string text(static_cast<size_t>(file->size()), '\0');
-  text.resize(file->ReadAt(0, std::span<uint8_t>(reinterpret_cast<uint8_t*>(text.data()), text.size())));
-  return text;
+  return ReadWholeText(*file);
 }
 
 std::vector<TopLevelFile> TopLevelFiles(const GameSurvey& survey) {
@@ -109,7 +109,12 @@ int RunInitCommand(const InitRequest& request, Console& out) {
     WriteError("keldor init: game folder '" + request.game_dir + "' does not exist or is not a folder\n");
     return kExitUsage;
   }
-  std::optional<std::string> ini = ReadGameIni(*game_folder);
+  std::optional<Result<std::string>> read_ini = ReadGameIni(*game_folder);
+  if (read_ini && !*read_ini) {
+    WriteError("keldor init: the GAMEEXE.INI in '" + *game_folder + "' cannot be read: " + read_ini->error() + "\n");
+    return kExitFailure;
+  }
+  const std::optional<std::string> ini = read_ini ? std::optional<std::string>(**read_ini) : std::nullopt;
   if (!ini) {
     WriteError("keldor init: '" + *game_folder +
                "' holds no GAMEEXE.INI, so it is no installed AVG32 game; "

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "base/result.h"
+
 namespace keldor {
 
 struct FileCloser {
@@ -47,6 +49,13 @@ class OutputFile {
 
 // Opens a file by its native path, taken as it is.
 [[nodiscard]] std::optional<InputFile> OpenNativeInputFile(const std::string& native_path);
+
+// The whole file's bytes as text, or why they cannot be had: the system's
+// words when it cannot be opened or read, and a short read is a failure
+// (text cut short would read as a different file).
+[[nodiscard]] Result<std::string> ReadWholeNativeFile(const std::string& native_path);
+// The same for a file that is open already.
+[[nodiscard]] Result<std::string> ReadWholeText(InputFile& file);
 
 // Creates or truncates a file for writing (the path is taken as it is).
 [[nodiscard]] std::optional<OutputFile> OpenOutputFile(const std::string& path);

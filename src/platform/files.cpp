@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "platform/file_handles.h"
 
@@ -88,6 +89,23 @@ std::optional<InputFile> OpenNativeInputFile(const std::string& native_path) {
   std::FILE* file = OpenStream(native_path, false);
   if (file == nullptr) return std::nullopt;
   return InputFile(FileHandle(file));
+}
+
+Result<std::string> ReadWholeNativeFile(const std::string& native_path) {
+  std::optional<InputFile> file = OpenNativeInputFile(native_path);
+  if (!file) return Failure{LastSystemErrorIsNotFound() ? std::string("not found") : LastSystemError()};
+  return ReadWholeText(*file);
+}
+
+Result<std::string> ReadWholeText(InputFile& file) try {
+  // A folder opened as a file gives no size a text file has.
+  if (file.size() > std::string().max_size()) return Failure{"it is no file of text"};
+  std::string text(static_cast<size_t>(file.size()), '\0');
+  const size_t read = file.ReadAt(0, std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
+  if (read != text.size()) return Failure{file.read_error()};
+  return text;
+} catch (const std::bad_alloc&) {
+  return Failure{"its " + std::to_string(file.size()) + " bytes do not fit in memory"};
 }
 
 std::optional<OutputFile> OpenOutputFile(const std::string& path) {

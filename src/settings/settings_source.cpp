@@ -18,15 +18,6 @@ constexpr const char* kSection = settings_keys::kSection;
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16Mark = "\xFF\xFE";
 
-std::string ReadWholeText(const std::string& path) {
-  std::optional<InputFile> file = OpenNativeInputFile(path);
-  if (!file) return {};
-  std::string text(static_cast<size_t>(file->size()), '\0');
-  const size_t read = file->ReadAt(0, std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
-  text.resize(read);
-  return text;
-}
-
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
@@ -101,7 +92,14 @@ ConvertedSettings SettingsTextToShiftJis(std::string_view utf8) {
   return result;
 }
 
-SettingsSource::SettingsSource(std::string path) : path_(std::move(path)), text_(ReadWholeText(path_)) {
+SettingsSource::SettingsSource(std::string path) : path_(std::move(path)) {
+  Result<std::string> read = ReadWholeNativeFile(path_);
+  if (!read) {
+    // Not "no section [KELDORSET]": the user is to learn that the file itself failed.
+    error_ = "the file cannot be read: " + read.error();
+    return;
+  }
+  text_ = std::move(*read);
   // A file saved as "Unicode" (UTF-16, little-endian, with its mark), which
   // Windows' own profile functions read too: taken as the UTF-8 it stands for.
   if (std::string_view(text_).starts_with(kUtf16Mark)) {

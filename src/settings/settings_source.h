@@ -21,14 +21,15 @@ class SettingsSource {
   // A key's number modulo 2^32; 0 when missing.
   uint32_t Number(std::string_view key) const;
 
-  // Why the file cannot be read as settings: a UTF-8 character without a
-  // Shift-JIS form, naming the key whose line holds it. Empty when it can.
+  // Why the file cannot be read as settings: the system's reason when it
+  // cannot be read at all, or a UTF-8 character without a Shift-JIS form,
+  // naming the key whose line holds it. Empty when it can.
   const std::string& error() const { return error_; }
   // No byte-order mark, but the text beyond ASCII is all valid UTF-8: read
   // as UTF-8 like a file with the mark, as Shift-JIS text is hardly ever
   // valid UTF-8.
   bool looks_like_utf8() const { return looks_like_utf8_; }
-  // False when no line opens the section [KELDORSET] (or the file cannot be read).
+  // False when no line opens the section [KELDORSET].
   bool has_section() const { return has_section_; }
 
  private:

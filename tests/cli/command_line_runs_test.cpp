@@ -75,6 +75,19 @@ TEST(BatchDiagnostics, SettingsReasonOnStandardErrorOnly) {
   EXPECT_EQ(result.err, "keldor: GRPBITS 0 is not 8 or 16\n");
 }
 
+// A folder the disk will not make is a failed run (1), not a mistyped
+// command line (2): it once exited 2, against the one set of exit codes.
+TEST(BatchDiagnostics, OutputFolderThatCannotBeMadeFailsTheRun) {
+  TempFolder temp;
+  auto kcf = temp.Write("demo.kcf", kSettings);
+  temp.Write("game/GAMEEXE.INI", std::string());
+  temp.Write("file", std::string("a file, not a folder"));
+  auto result = RunKeldor("convert " + Quote(kcf) + " " + Quote(temp.path() + "game") + " -o " +
+                          Quote(temp.path() + "file/out"));
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(result.err.starts_with("keldor: output folder '")) << result.err;
+}
+
 TEST(BatchDiagnostics, ProblemsSummaryAndStrict) {
   TempFolder temp;
   auto kcf = temp.Write("demo.kcf", kSettings + "TYPE_00=NORM\nFILE_00=MISSING.DAT\n");

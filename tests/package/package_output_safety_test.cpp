@@ -10,6 +10,7 @@
 #include <string>
 
 #include "package/package_builder.h"
+#include "platform/interrupt_cleanup.h"
 #include "support/console_events.h"
 #include "support/fake_platform.h"
 #include "support/temp_folder.h"
@@ -117,6 +118,24 @@ TEST_F(OutputSafetyTest, CompressorFailureFailsTheRun) {
               "  Could not compress 'bad.dat': LZO1X-999 failed with code -1\n");
     ExpectOldPackageAlone();
   }
+}
+
+// When an interruption could not delete tmp.dat (every slot for such files
+// taken, or a path too long), the run once went on, and an interruption then
+// said "its temporary files are deleted" and left tmp.dat behind. The open
+// is refused now and leaves nothing.
+TEST_F(OutputSafetyTest, TemporaryStoreThatAnInterruptionCouldNotDeleteIsRefused) {
+  InterruptCleanup others;
+  for (int i = 0; i < 8; ++i) {
+    if (!others.Track(folder_.path() + "other" + std::to_string(i))) break;
+  }
+  {
+    PackageBuilder builder(console_events_);
+    Result<Done> opened = builder.Open(folder_.path());
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.error().find("an interruption could not delete it"), std::string::npos) << opened.error();
+  }
+  ExpectOldPackageAlone();
 }
 
 // Left on disk: nothing of the abandoned run, the earlier package as it was.

@@ -230,6 +230,24 @@ TEST(ReadSettings, MissingFileIsARuleBroken) {
   EXPECT_EQ(console.text(), "");
 }
 
+// A settings file that is there but cannot be read was once reported as a
+// file without the section [KELDORSET]: the open and the read failures were
+// swallowed. A file that is not there, and one whose read fails (a folder
+// by the name), each say so in the system's words.
+TEST(ReadSettings, UnreadableFileSaysSoNotThatTheSectionIsMissing) {
+  testing::TempFolder temp;
+  temp.Write("folder.kcf/x", std::string());
+  for (const std::string& path : {std::string("/nonexistent/x.kcf"), temp.path() + "folder.kcf"}) {
+    ConversionSettings settings;
+    PackageHeader header = PackageHeader::WithMagic();
+    StringConsole console;
+    SettingsDiagnosis diagnosis;
+    EXPECT_FALSE(ReadSettings(path, settings, header, console, &diagnosis));
+    EXPECT_TRUE(diagnosis.reason.starts_with("the file cannot be read: ")) << path << ": " << diagnosis.reason;
+    EXPECT_EQ(diagnosis.reason.find("KELDORSET"), std::string::npos) << diagnosis.reason;
+  }
+}
+
 TEST(UpperAscii, RaisesOnlyAsciiLetters) {
   const std::pair<std::string, std::string> cases[] = {
       {"abc", "ABC"},
