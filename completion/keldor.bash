@@ -50,7 +50,7 @@ _keldor() {
 
   local options
   case $command in
-    convert) options="-o --output --dry-run --strict -q --quiet --wait -h --help" ;;
+    convert) options="-o --output --dry-run --strict --no-progress -q --quiet --wait -h --help" ;;
     init) options="-o --output --force -h --help" ;;
     list) options="--force -h --help" ;;
     verify) options="--deep -h --help" ;;

@@ -261,7 +261,9 @@ const std::vector<Command>& Commands() {
          command.add_flag("--dry-run", args.convert.dry_run,
                           "read the settings and the game, write nothing: show what each item takes and every problem");
          command.add_flag("--strict", args.convert.strict, "end with status 1 when any problem was found");
-         command.add_flag("-q,--quiet", args.convert.quiet, "no progress line and no summary on standard error");
+         // What it leaves out is its name; -q and --quiet, its first names, still work.
+         command.add_flag("--no-progress,-q,--quiet", args.convert.quiet,
+                          "no progress line and no summary on standard error; problems are still said there");
        },
        "Examples:\n  keldor convert air.kcf ~/games/air -o out\n"
        "  writes out/TITLESTR/FILENAME (the two keys of air.kcf) and ends standard error with a\n"
@@ -328,6 +330,50 @@ std::optional<std::string> MistypedFirstWord(int argc, char** argv) {
   return "keldor: no command '" + first + "' (did you mean '" + *meant + "'?)\n";
 }
 
+// "--dryrun" was meant to be "--dry-run": the long option of the command
+// line within two edits of a word given that is no option, as a mistyped
+// command gets.
+std::optional<std::string> MistypedOption(CLI::App& app, int argc, char** argv) {
+  std::vector<std::string> long_names;
+  std::vector<CLI::App*> parsers = app.get_subcommands({});
+  parsers.push_back(&app);
+  for (CLI::App* parser : parsers) {
+    for (const CLI::Option* option : parser->get_options()) {
+      for (const std::string& name : option->get_lnames()) long_names.push_back("--" + name);
+    }
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = std::string(argv[i]).substr(0, std::string_view(argv[i]).find('='));
+    if (!word.starts_with("--")) continue;
+    if (std::find(long_names.begin(), long_names.end(), word) != long_names.end()) continue;
+    std::optional<std::string> closest;
+    size_t best = 3;
+    for (const std::string& name : long_names) {
+      const size_t distance = EditDistance(word, name);
+      if (distance < best) {
+        best = distance;
+        closest = name;
+      }
+    }
+    if (closest) return "keldor: no option '" + word + "' (did you mean '" + *closest + "'?)\n";
+  }
+  return std::nullopt;
+}
+
+// An error of the command line in the words of the other messages: what is
+// wrong, a likely meaning, and where help is.
+int ReportParseError(CLI::App& app, const CLI::ParseError& error, int argc, char** argv) {
+  // --help and --version end the parse as "errors" that print what was asked.
+  if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error) == 0 ? kExitOk : kExitUsage;
+  if (std::optional<std::string> meant = MistypedOption(app, argc, argv)) {
+    WriteError(*meant);
+  } else {
+    WriteError("keldor: " + std::string(error.what()) + "\n");
+  }
+  WriteError("Run 'keldor --help' (or 'keldor COMMAND --help') for the options.\n");
+  return kExitUsage;
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
@@ -374,8 +420,7 @@ int RunCommandLine(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    int code = app.exit(error);
-    return code == 0 ? kExitOk : kExitUsage;
+    return ReportParseError(app, error, argc, argv);
   }
 
   for (size_t i = 0; i < parsers.size(); ++i) {
