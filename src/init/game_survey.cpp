@@ -105,6 +105,7 @@ class FolderWalk {
       above = above.parent_path();
       if (std::optional<std::string> identity = FolderIdentity(above.string())) on_path_.push_back(*identity);
     }
+    folders_above_ = on_path_.size();
   }
 
   void Survey(const std::string& relative) {
@@ -118,7 +119,8 @@ class FolderWalk {
     for (const UnreadableEntry& entry : subfolders.unreadable) {
       LeaveOut(relative + entry.name, "cannot be read (" + entry.reason + ")");
     }
-    if (on_path_.size() <= kMaxSurveyDepth) {
+    // The depth counts from the game folder, whatever lies above it.
+    if (on_path_.size() - folders_above_ <= kMaxSurveyDepth) {
       for (const std::string& sub : subfolders.names) Enter(relative + sub + "\\");
     }
     if (identity) on_path_.pop_back();
@@ -165,6 +167,7 @@ class FolderWalk {
   // The identities of the folders above the game folder, and of those from
   // the game folder down to the one walked now.
   std::vector<std::string> on_path_;
+  size_t folders_above_ = 0;  // the first entries of on_path_: the folders above the game folder
 };
 
 }  // namespace
