@@ -188,6 +188,7 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
   }
   problems.SetPlace("settings");
   for (const std::string& problem : diagnosis.problems) problems.Report({Weight::kAltered, problem, {}, {}});
+  for (const std::string& warning : diagnosis.warnings) problems.Report({Weight::kWarning, warning, {}, {}});
   problems.FlushHeld();
   const std::string title = header.title();
 
