@@ -127,6 +127,12 @@ void FuzzPackDecode(std::span<const uint8_t> input) {
   input = Capped(input);
   std::optional<std::vector<uint8_t>> decoded = PackDecode(input);
   if (decoded) Check(*decoded == ReferencePackDecode(input), "PackDecode agrees with the byte-by-byte reading");
+  // The measure taken before an output is allocated is what decoding writes.
+  std::optional<PackHeader> header = ReadPackHeader(input);
+  if (header && decoded) {
+    const PackDecodeEnd end = PackDecodeInto(input, *header, *decoded);
+    Check(PackStreamYield(input, *header) == end.written, "PackStreamYield is what the decoder writes");
+  }
 }
 
 void FuzzPdt(std::span<const uint8_t> input) {
