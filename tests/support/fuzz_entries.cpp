@@ -289,14 +289,17 @@ void FuzzCp932(std::span<const uint8_t> input) {
   if (std::optional<std::string> plain = Utf8ToCp932(bytes)) {
     Check(Utf8ToCp932Shown(bytes) == *plain, "the shown form of convertible UTF-8 is the plain one");
   }
-  // The input as UTF-16 units: a name carried for Windows comes back whole
-  // (a lone surrogate as U+FFFD, as everywhere).
+  // The input as UTF-16 units: a name held in Shift-JIS for Windows names
+  // the same file on its way back (a character with a code takes that
+  // code's character, as Windows' own conversion does; the rest is carried).
   std::u16string units;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
     units.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
   }
-  const std::u16string whole = Utf8ToUtf16(Utf16ToUtf8(units));
-  Check(Cp932CarriedToUtf16(Utf16ToCp932Carried(units)) == whole, "a carried name comes back whole");
+  const std::string held = Utf16ToCp932Carried(units);
+  const std::u16string back = Cp932CarriedToUtf16(held);
+  Check(Utf16ToCp932Carried(back) == held, "a name held for Windows comes back as the same name");
+  Check(Separators(back) == Separators(Utf8ToUtf16(Utf16ToUtf8(units))), "a name held for Windows keeps its separators");
 }
 
 void FuzzPaclIndex(std::span<const uint8_t> input) {
