@@ -162,6 +162,7 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
   }
   out.SetPlace("settings");
   for (const std::string& problem : diagnosis.problems) out.Report({ProblemKind::kSettingsValue, problem, {}, {}, {}});
+  for (const std::string& warning : diagnosis.warnings) out.Report({ProblemKind::kSettingsDoubt, warning, {}, {}, {}});
   const std::string title = header.title();
 
   if (setup.show_prompts && !setup.folder_answered) {
@@ -221,6 +222,12 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
   if (Result<Done> finished = package->Finish(made.package_path, header); !finished) {
     return fail("the package '" + made.package_path + "' cannot be written: " + finished.error());
   }
+  // What the package holds: the builder may still have skipped an entry
+  // read (one that would pass 4 GiB), which the tally counted.
+  made.entries = package->entries().size();
+  made.bytes_in = 0;
+  for (const PackageEntry& entry : package->entries()) made.bytes_in += entry.unpacked_size;
+  made.problems = out.count();
   out.ShowCount();
   console.Write(FormatText(messages::kFinishedFormat, settings.FILENAME.c_str()));
   if (setup.show_prompts) console.WriteNative("  Package: " + made.package_path + "\n");

@@ -43,7 +43,9 @@ std::optional<MemberRecord> ReadRecord(InputFile& file, uint64_t record_offset) 
   return record;
 }
 
-// The member's data after PackDecode, or none when memory failed (a problem). PACK data that claim an impossible size stay as read.
+// The member's data after PackDecode, or none when memory failed or the
+// stream is mostly missing (each a problem). PACK data that claim an
+// impossible size stay as read.
 std::optional<std::vector<uint8_t>> UnpackMember(ReaderContext& context, std::string_view archive,
                                                  std::string_view name, std::vector<uint8_t> data) {
   std::optional<PackHeader> header = ReadPackHeader(data);
@@ -54,6 +56,15 @@ std::optional<std::vector<uint8_t>> UnpackMember(ReaderContext& context, std::st
                              std::string(name).c_str(), header->unpacked_size, data.size()),
                   archive, name);
     return data;
+  }
+  // Measured before the output is allocated: a claim of 4 GiB from a stream
+  // that breaks at once took minutes and twice that in memory.
+  if (const size_t yield = PackStreamYield(data, *header); PackZerosOutweighData(*header, yield)) {
+    ReportProblem(context, ProblemKind::kStreamBroken,
+                  FormatText("'%s' is left out: its PACK stream ends after %zu of the %u bytes its header claims",
+                             std::string(name).c_str(), yield, header->unpacked_size),
+                  archive, name);
+    return std::nullopt;
   }
   std::optional<std::vector<uint8_t>> decoded = TryAllocate(header->unpacked_size);
   if (!decoded) {

@@ -1,5 +1,7 @@
 #include "gamedata/reader_context.h"
 
+#include <limits>
+
 #include "gamedata/entry_name.h"
 #include "platform/file_handles.h"
 #include "platform/game_paths.h"
@@ -17,6 +19,14 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(ReaderContext& context, std::s
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeInput(ReaderContext& context, InputFile& file, std::string_view name) {
+  // The size the file system gives is checked before a byte is read: a file
+  // of 4 GiB or more (a sparse one costs nothing to make) can never be an
+  // entry, and reading it first took half a minute.
+  if (file.size() > std::numeric_limits<uint32_t>::max()) {
+    ReportProblem(context, ProblemKind::kEntrySkipped, FormatText("Skip '%s': larger than 4 GiB", std::string(name).c_str()),
+                  name, name);
+    return std::nullopt;
+  }
   std::optional<std::vector<uint8_t>> contents = TryAllocate(file.size());
   if (!contents) {
     ReportOutOfMemory(context, name, name, file.size());

@@ -85,11 +85,13 @@ std::FILE* OpenStream(const std::string& path, bool for_writing) {
 
 }  // namespace
 
+#ifdef _WIN32
 std::optional<InputFile> OpenNativeInputFile(const std::string& native_path) {
   std::FILE* file = OpenStream(native_path, false);
   if (file == nullptr) return std::nullopt;
   return InputFile(FileHandle(file));
 }
+#endif  // the POSIX form checks the file's kind first (files_posix.cpp)
 
 Result<std::string> ReadWholeNativeFile(const std::string& native_path) {
   std::optional<InputFile> file = OpenNativeInputFile(native_path);
