@@ -99,7 +99,7 @@ start_screen() {
   local number=$shots/.display
   rm -f "$number"
   # Xvfb picks a free display number itself and writes it to the file.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" >"$shots/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number" >"$shots/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local waited=0
   until [ -s "$number" ]; do
@@ -127,7 +127,7 @@ prepare_prefix() {
   {
     printf 'REGEDIT4\r\n\r\n'
     printf '[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n"Desktop"="Default"\r\n\r\n'
-    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n"Default"="1024x768"\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n"Default"="1920x1080"\r\n\r\n'
     printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
     local name
     for name in "MS UI Gothic" "MS Gothic" "MS PGothic"; do
@@ -220,7 +220,8 @@ console_caption=keldor-dialogs
 # file) while the key wait reads the console itself (CONIN$), so the keys
 # typed into that window still reach it. A batch file keeps the exit status
 # and, after the run, shows the console text in the window for the last
-# screenshot.
+# screenshot (a blank before ">", or cmd reads "97>" as a redirection of
+# handle 7).
 start_run() {
   run=$1
   step=0
@@ -232,7 +233,7 @@ start_run() {
   program=$(windows_path "$folder/program/keldor.exe")
   console=$(windows_path "$folder/console.txt")
   status=$(windows_path "$folder/status.txt")
-  printf '@echo off\r\ntitle %s\r\n"%s" > "%s"\r\necho %%ERRORLEVEL%%> "%s"\r\ntype "%s"\r\npause > nul\r\n' \
+  printf '@echo off\r\ntitle %s\r\n"%s" > "%s"\r\necho %%ERRORLEVEL%% > "%s"\r\ntype "%s"\r\npause > nul\r\n' \
     "$console_caption" "$program" "$console" "$status" "$console" >"$folder/run.bat"
   wine wineconsole cmd /c "$(windows_path "$folder/run.bat")" >"$folder/wine.log" 2>&1 &
   say "run $run: keldor.exe started ($(elapsed))"
@@ -240,10 +241,10 @@ start_run() {
 
 # Ends the key wait with the keys given and waits for the batch file's pause.
 answer_key_wait() {
-  local folder=$shots/$run console
+  local folder=$shots/$run
   wait_text "$folder/console.txt" "$(sjis 何かキーを押してください.)"
-  console=$(wait_window "$console_caption")
-  click_into "$console" 300 200
+  # The console window has the keyboard again once the dialogs are closed.
+  wait_window "$console_caption" >/dev/null
   shot key-wait
   keys "$@"
   local waited=0
@@ -274,6 +275,8 @@ choose_settings() {
   dialog=$(wait_window "$settings_title")
   shot settings-dialog
   click_into "$dialog" 200 10
+  # Alt+N: the file name box, its text selected.
+  keys alt+n
   typed "$settings_path"
   shot settings-typed
   keys Return
@@ -305,32 +308,36 @@ walk_to_game() {
   wait_gone "$folder_caption"
 }
 
-# The Linux build's interactive run with the same answers, on a pseudo
-# terminal (its prompts go to the terminal, its console text to a file).
+# The Linux build's interactive run with the same answers, from a folder of
+# its own (its package goes beside the program too), on a pseudo terminal:
+# its prompts go to the terminal, its console text into console.txt.
 linux_interactive() {
-  timeout "$patience" python3 - "$root/build/keldor" "$root/sample/sample.kcf" "$game" "$1" <<'PYTHON'
-import os, pty, select, sys, time
+  local folder=$shots/convert-linux
+  rm -rf "$folder"
+  mkdir -p "$folder/program"
+  cp "$root/build/keldor" "$folder/program/keldor"
+  timeout "$patience" python3 - "$folder/program/keldor" "$root/sample/sample.kcf" "$game" "$folder/console.txt" <<'PYTHON'
+import os, pty, select, sys
 program, settings, game, text = sys.argv[1:5]
-pid, fd = pty.fork()
+pid, terminal = pty.fork()
 if pid == 0:
-    out = os.open(text, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
-    os.dup2(out, 1)
-    os.environ["LC_ALL"] = "C"
+    os.dup2(os.open(text, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644), 1)
+    os.environ["LC_ALL"] = "C"  # Shift-JIS bytes, as keldor.exe writes into a file
     os.execv(program, [program])
-seen = b""
-answers = [(b": ", settings.encode() + b"\n"), (b": ", game.encode() + b"\n")]
-deadline = time.time() + 60
-while time.time() < deadline:
-    ready, _, _ = select.select([fd], [], [], 0.2)
-    if ready:
+shown = b""
+answers = [settings, game]
+key_prompt = "何かキーを押してください.".encode("cp932")
+while True:
+    # Each prompt ends in ": "; the answer goes in once its prompt is shown.
+    if select.select([terminal], [], [], 0.2)[0]:
         try:
-            seen += os.read(fd, 4096)
+            shown += os.read(terminal, 4096)
         except OSError:
             break
-    if answers and seen.count(b": ") > 2 - len(answers):
-        os.write(fd, answers.pop(0)[1])
-    elif not answers and os.path.getsize(text) and b"\x89\xbd\x82\xa9" in open(text, "rb").read():
-        os.write(fd, b"a")
+    if answers and shown.count(b": ") == 3 - len(answers):
+        os.write(terminal, answers.pop(0).encode() + b"\n")
+    elif not answers and key_prompt in open(text, "rb").read():
+        os.write(terminal, b"a")
         break
 _, status = os.waitpid(pid, 0)
 sys.exit(0 if os.waitstatus_to_exitcode(status) == 97 else 1)
@@ -343,22 +350,19 @@ convert_run() {
   walk_to_game
   answer_key_wait a
   check_status 97
+  linux_interactive || fail "the interactive Linux run did not end with the key a (97)"
   local linux=$shots/convert-linux
-  rm -rf "$linux"
-  (cd "$root" && LC_ALL=C.UTF-8 "$root/build/keldor" convert sample/sample.kcf build/sample/game -o "$linux" >/dev/null)
-  local title
-  title=$(cd "$linux" && ls)
-  [ -n "$title" ] || fail "the Linux build wrote no package"
-  diff -r "$linux/$title" "$shots/convert/program/$title" >&2 || fail "the package differs from the Linux build's"
-  linux_interactive "$shots/convert-linux.txt" || fail "the interactive Linux run did not end with the key a"
-  python3 - "$shots/convert-linux.txt" "$shots/convert/console.txt" "$game/" "$(windows_path "$game")\\" <<'PYTHON' ||
+  diff -r "$linux/program" "$shots/convert/program" -x keldor -x keldor.exe >&2 ||
+    fail "the package differs from the Linux build's ($linux/program)"
+  [ -n "$(find "$linux/program" -mindepth 2 -type f)" ] || fail "the Linux build wrote no package"
+  python3 - "$linux/console.txt" "$shots/convert/console.txt" "$game/" "$(windows_path "$game")\\" <<'PYTHON' ||
 import sys
 linux, windows, linux_folder, windows_folder = sys.argv[1:5]
 a = open(linux, "rb").read().replace(linux_folder.encode("utf-8"), b"<game>")
 b = open(windows, "rb").read().replace(windows_folder.encode("cp932"), b"<game>")
 sys.exit(a != b)
 PYTHON
-    fail "the console text differs from the interactive Linux run's ($shots/convert-linux.txt)"
+    fail "the console text differs from the interactive Linux run's ($linux/console.txt)"
   say "run convert: package and console text as Linux's, exit status 97 ($(elapsed))"
 }
 
