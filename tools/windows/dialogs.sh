@@ -85,11 +85,19 @@ require_builds() {
 xvfb_pid=
 export KELDOR_WINEPREFIX=$out/wineprefix-dialogs
 wine() { "$root/tools/windows/wine-run.sh" "$@"; }
+# The Wine server of this prefix: -w waits until its programs have ended, -k ends them.
+wineserver() {
+  local server
+  for server in /usr/lib/wine/wineserver /usr/bin/wineserver; do
+    [ -x "$server" ] && break
+  done
+  WINEPREFIX=$KELDOR_WINEPREFIX "$server" "$@"
+}
 
 finish() {
   local status=$?
   # Only what this script started: the Wine processes of its own prefix and its Xvfb.
-  if [ -n "${KELDOR_WINE_DISPLAY:-}" ]; then wine wineserver -k >/dev/null 2>&1 || true; fi
+  if [ -n "${KELDOR_WINE_DISPLAY:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   exit $status
 }
@@ -135,7 +143,7 @@ prepare_prefix() {
     done
   } >"$settings"
   wine regedit "Z:${settings//\//\\}" >/dev/null 2>&1
-  wine wineserver -w
+  wineserver -w
   say "Wine prefix ready, Japanese font: $font ($(elapsed))"
 }
 
@@ -308,8 +316,8 @@ walk_to_game() {
   wait_gone "$folder_caption"
 }
 
-# The Linux build's interactive run with the same answers, from a folder of
-# its own (its package goes beside the program too), on a pseudo terminal:
+# The Linux build's interactive run with the same answers, in a folder of its
+# own (it writes its package into the current folder), on a pseudo terminal:
 # its prompts go to the terminal, its console text into console.txt.
 linux_interactive() {
   local folder=$shots/convert-linux
@@ -323,6 +331,7 @@ pid, terminal = pty.fork()
 if pid == 0:
     os.dup2(os.open(text, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644), 1)
     os.environ["LC_ALL"] = "C"  # Shift-JIS bytes, as keldor.exe writes into a file
+    os.chdir(os.path.dirname(program))
     os.execv(program, [program])
 shown = b""
 answers = [settings, game]
@@ -358,9 +367,12 @@ convert_run() {
   python3 - "$linux/console.txt" "$shots/convert/console.txt" "$game/" "$(windows_path "$game")\\" <<'PYTHON' ||
 import sys
 linux, windows, linux_folder, windows_folder = sys.argv[1:5]
-a = open(linux, "rb").read().replace(linux_folder.encode("utf-8"), b"<game>")
-b = open(windows, "rb").read().replace(windows_folder.encode("cp932"), b"<game>")
-sys.exit(a != b)
+# The game folder as each system spells it aside, and the line that names
+# where the package went (a folder of each run's own).
+def text(path, folder, encoding):
+    lines = open(path, "rb").read().replace(folder.encode(encoding), b"<game>").splitlines(True)
+    return b"".join(line for line in lines if not line.startswith(b"  Package: "))
+sys.exit(text(linux, linux_folder, "utf-8") != text(windows, windows_folder, "cp932"))
 PYTHON
     fail "the console text differs from the interactive Linux run's ($linux/console.txt)"
   say "run convert: package and console text as Linux's, exit status 97 ($(elapsed))"
