@@ -30,7 +30,9 @@ and the Linux build with its sample game (build/keldor, build/sample/game);
 installs Xvfb, xdotool, ImageMagick and a Japanese font when missing.
 Everything stays in build-windows/: its own Wine prefix
 (wineprefix-dialogs/) and dialogs/, which holds each run's program folder,
-console text and a screenshot of every step (dialogs/*.png).
+console text and a screenshot of every step (dialogs/*.png). Every wait
+for a window or a text ends with a failure after KELDOR_DIALOG_TIMEOUT
+seconds (90); Xvfb and the prefix's Wine programs are ended in any case.
 EOF
 }
 
