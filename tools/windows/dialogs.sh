@@ -184,10 +184,9 @@ wait_gone() {
   done
 }
 
-# A dialog that another process's window was in front of does not get the
-# keyboard by itself, as on Windows; a user clicks it first. One click at a
-# place inside it that changes nothing (given relative to the window) does
-# the same here.
+# Under Wine the folder dialog comes up without the keyboard (the console
+# window keeps it); a user clicks into it first. One click at a place inside
+# it that changes nothing (relative to the window) does the same here.
 click_into() {
   xdotool mousemove --window "$1" "$2" "$3"
   sleep 0.2
@@ -281,11 +280,9 @@ settings_path=$(windows_path "$root/sample/sample.kcf")
 game=$(cd "$root/build/sample/game" && pwd -P)
 
 choose_settings() {
-  local dialog
-  dialog=$(wait_window "$settings_title")
+  wait_window "$settings_title" >/dev/null
   shot settings-dialog
-  click_into "$dialog" 200 10
-  # Alt+N: the file name box, its text selected.
+  # The open-file dialog has the keyboard; Alt+N: its file name box, text selected.
   keys alt+n
   typed "$settings_path"
   shot settings-typed
@@ -405,10 +402,8 @@ PYTHON
 
 cancel_settings_run() {
   start_run cancel-settings
-  local dialog
-  dialog=$(wait_window "$settings_title")
+  wait_window "$settings_title" >/dev/null
   shot settings-dialog
-  click_into "$dialog" 200 10
   keys Escape
   wait_gone "$settings_title"
   answer_key_wait ctrl+c
