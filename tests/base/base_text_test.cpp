@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/ascii_case.h"
-#include "base/name_case.h"
 #include "base/file_names.h"
+#include "base/name_case.h"
 #include "base/shift_jis.h"
 #include "init/game_identity.h"
 

@@ -29,16 +29,16 @@ TEST(NameCase, OneNameInEveryCaseCodePage932Holds) {
     bool same;
   } cases[] = {
       {"data.txt", "DATA.TXT", true},
-      {"ａｂ", "ＡＢ", true},          // full-width Latin
-      {"αβω", "ΑΒΩ", true},            // Greek
-      {"жё", "ЖЁ", true},              // Cyrillic, ё outside the run а-я
-      {"ⅰⅹ", "ⅠⅩ", true},              // small Roman numerals to capital ones
-      {"ａ", "A", false},              // full-width is no ASCII letter
-      {"ア", "ヂ", false},             // 0x8341 and 0x8361: a trail byte that is a letter is no letter
-      {"ｱ", "ア", false},              // half-width kana is another character
-      {"あ", "ア", false},             // hiragana is no lower case of katakana
-      {"表.txt", "表.TXT", true},      // 0x5C as a trail byte
-      {"〜", "～", true},              // one code, 0x8160
+      {"ａｂ", "ＡＢ", true},      // full-width Latin
+      {"αβω", "ΑΒΩ", true},        // Greek
+      {"жё", "ЖЁ", true},          // Cyrillic, ё outside the run а-я
+      {"ⅰⅹ", "ⅠⅩ", true},          // small Roman numerals to capital ones
+      {"ａ", "A", false},          // full-width is no ASCII letter
+      {"ア", "ヂ", false},         // 0x8341 and 0x8361: a trail byte that is a letter is no letter
+      {"ｱ", "ア", false},          // half-width kana is another character
+      {"あ", "ア", false},         // hiragana is no lower case of katakana
+      {"表.txt", "表.TXT", true},  // 0x5C as a trail byte
+      {"〜", "～", true},          // one code, 0x8160
       {"ab", "abc", false},
   };
   for (const auto& c : cases) {
@@ -59,15 +59,15 @@ TEST(NameCase, OneNameInEveryCaseCodePage932Holds) {
 // trail byte a "y" raised to "Y") before Ａ (0x8260).
 TEST(NameCase, ListingOrderIsNtfsOrder) {
   std::vector<std::string> names;
-  for (const char* name : {"Ａ.TXT", "あ.TXT", "ア.TXT", "Ｚ.TXT", "表.TXT", "～.TXT", "b.TXT", "_.TXT", "B.TXT",
-                           "ａ.TXT"}) {
+  for (const char* name :
+       {"Ａ.TXT", "あ.TXT", "ア.TXT", "Ｚ.TXT", "表.TXT", "～.TXT", "b.TXT", "_.TXT", "B.TXT", "ａ.TXT"}) {
     names.push_back(Sjis(name));
   }
   std::sort(names.begin(), names.end(), ListingLess);
   std::vector<std::string> expected;
   // b and B, Ａ and ａ differ only in case: by their bytes, upper case first.
-  for (const char* name : {"B.TXT", "b.TXT", "_.TXT", "あ.TXT", "ア.TXT", "表.TXT", "Ａ.TXT", "ａ.TXT", "Ｚ.TXT",
-                           "～.TXT"}) {
+  for (const char* name :
+       {"B.TXT", "b.TXT", "_.TXT", "あ.TXT", "ア.TXT", "表.TXT", "Ａ.TXT", "ａ.TXT", "Ｚ.TXT", "～.TXT"}) {
     expected.push_back(Sjis(name));
   }
   EXPECT_EQ(names, expected);
@@ -79,10 +79,9 @@ TEST(MatchesWildcard, ByCharactersAsWindowsFoldsThem) {
     const char* name;
     bool matches;
   } cases[] = {
-      {"ｂｇ*.PDT", "ＢＧ01.pdt", true}, {"?.TXT", "表.TXT", true},     // "?" takes a whole character
-      {"??.TXT", "表.TXT", false},       {"*A.TXT", "ア.TXT", false},   // ア's trail byte is 0x41, "A"
-      {"*.ＴＸＴ", "ア.ｔｘｔ", true},    {"ｱ*", "ア.TXT", false},
-      {"*.PDT", "X.PDTX", false},        {"Ⅰ*", "ⅰ.TXT", true},
+      {"ｂｇ*.PDT", "ＢＧ01.pdt", true}, {"?.TXT", "表.TXT", true},    // "?" takes a whole character
+      {"??.TXT", "表.TXT", false},       {"*A.TXT", "ア.TXT", false},  // ア's trail byte is 0x41, "A"
+      {"*.ＴＸＴ", "ア.ｔｘｔ", true},   {"ｱ*", "ア.TXT", false},     {"*.PDT", "X.PDTX", false}, {"Ⅰ*", "ⅰ.TXT", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MatchesWildcard(Sjis(c.pattern), Sjis(c.name)), c.matches) << c.pattern << " " << c.name;
@@ -130,8 +129,8 @@ TEST(NameCase, EveryCharacterOfCodePage932AsWindowsComparesIt) {
 
 TEST(NameCase, ListingOrderAsWindowsComparesNames) {
   std::vector<std::u16string> names;
-  for (const char* name : {"Ａ.TXT", "あ.TXT", "ア.TXT", "Ｚ.TXT", "表.TXT", "～.TXT", "b.TXT", "_.TXT", "ｚ.txt",
-                           "ⅰ.TXT", "Ⅱ.TXT"}) {
+  for (const char* name :
+       {"Ａ.TXT", "あ.TXT", "ア.TXT", "Ｚ.TXT", "表.TXT", "～.TXT", "b.TXT", "_.TXT", "ｚ.txt", "ⅰ.TXT", "Ⅱ.TXT"}) {
     names.push_back(Utf8ToUtf16(name));
   }
   for (const std::u16string& a : names) {
@@ -141,7 +140,9 @@ TEST(NameCase, ListingOrderAsWindowsComparesNames) {
       const int system = CompareStringOrdinal(wide_a.c_str(), static_cast<int>(wide_a.size()), wide_b.c_str(),
                                               static_cast<int>(wide_b.size()), TRUE);
       const auto ours = ListingKeyOf(sjis_a).upper <=> ListingKeyOf(sjis_b).upper;
-      EXPECT_EQ(system, ours < 0 ? CSTR_LESS_THAN : ours > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL)
+      EXPECT_EQ(system, ours < 0   ? CSTR_LESS_THAN
+                        : ours > 0 ? CSTR_GREATER_THAN
+                                   : CSTR_EQUAL)
           << Utf16ToUtf8(a) << " " << Utf16ToUtf8(b);
     }
   }

@@ -113,15 +113,15 @@ TEST(Files, NamesAsWindowsSeesThem) {
   EXPECT_FALSE(OpenInputFile(base + sjis("ＡＢ\\DATA.TXT")).has_value());  // full-width is no ASCII
 
   ASSERT_TRUE(CreateFolder(base + "nord"));
-  const std::vector<std::string> disk_order = {"Ａ.TXT", "あ.TXT", "ア.TXT", "Ｚ.TXT",  "表.TXT",
+  const std::vector<std::string> disk_order = {"Ａ.TXT", "あ.TXT", "ア.TXT", "Ｚ.TXT", "表.TXT",
                                                "～.TXT", "b.TXT",  "_.TXT",  "X.PDTX", "Y.PDT"};
   for (const std::string& name : disk_order) make(std::string("nord") + kPathSeparator + sjis(name));
   std::vector<std::string> listed;
   auto listing = ListDirectory(base + "nord\\*.TXT");
   ASSERT_NE(listing, nullptr);
   while (auto entry = listing->Next()) listed.push_back(Cp932ToUtf8(entry->name));
-  EXPECT_EQ(listed, (std::vector<std::string>{"b.TXT", "_.TXT", "あ.TXT", "ア.TXT", "表.TXT", "Ａ.TXT", "Ｚ.TXT",
-                                              "～.TXT"}));
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{"b.TXT", "_.TXT", "あ.TXT", "ア.TXT", "表.TXT", "Ａ.TXT", "Ｚ.TXT", "～.TXT"}));
   auto pictures = ListDirectory(base + "nord\\*.PDT");
   ASSERT_NE(pictures, nullptr);
   EXPECT_EQ(FileNames(*pictures), (std::vector<std::string>{"Y.PDT"}));

@@ -16,7 +16,8 @@ namespace {
 // each followed by "\".
 std::string FolderKey(std::string_view folder) {
   std::string key;
-  for (std::string_view component : SplitPathComponents(folder)) key += Utf16ToUtf8(UpperNameUnits(NameUnits(component))) + "\\";
+  for (std::string_view component : SplitPathComponents(folder))
+    key += Utf16ToUtf8(UpperNameUnits(NameUnits(component))) + "\\";
   return key;
 }
 

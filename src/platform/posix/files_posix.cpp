@@ -14,8 +14,8 @@
 #include <system_error>
 #include <vector>
 
-#include "base/name_case.h"
 #include "base/cp932.h"
+#include "base/name_case.h"
 #include "base/shift_jis.h"
 #include "platform/chosen_paths.h"
 #include "platform/file_handles.h"

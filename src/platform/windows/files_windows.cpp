@@ -46,8 +46,7 @@ std::optional<std::wstring> SameNameInShiftJis(const std::string& path) {
   if (listing == INVALID_HANDLE_VALUE) return std::nullopt;
   std::optional<std::wstring> match;
   do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-        SameName(NativeOf(found.cFileName), name)) {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && SameName(NativeOf(found.cFileName), name)) {
       match = folder + found.cFileName;
     }
   } while (!match && FindNextFileW(listing, &found));
