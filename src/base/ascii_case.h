@@ -46,13 +46,4 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The order of a folder listing: without regard to ASCII case, as the game's
-// system lists, and by bytes between names that differ only in case, so
-// that the order never depends on what the system returned first.
-inline bool ListingLess(std::string_view a, std::string_view b) {
-  const std::string upper_a = UpperAsciiCopy(a), upper_b = UpperAsciiCopy(b);
-  if (upper_a != upper_b) return upper_a < upper_b;
-  return a < b;
-}
-
 }  // namespace keldor

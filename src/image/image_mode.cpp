@@ -1,6 +1,6 @@
 #include "image/image_mode.h"
 
-#include "base/ascii_case.h"
+#include "base/name_case.h"
 #include "base/shift_jis.h"
 
 namespace keldor {
@@ -8,21 +8,21 @@ namespace keldor {
 namespace {
 
 // The name without its extension (the part from the last dot that is no
-// trail byte), upper-cased.
-std::string Stem(std::string_view name) {
+// trail byte).
+std::string_view Stem(std::string_view name) {
   size_t dot = std::string_view::npos;
   for (size_t i = 0; i < name.size(); i += CharacterLength(name, i)) {
     if (name[i] == '.') dot = i;
   }
-  return UpperAsciiCopy(name.substr(0, dot));
+  return name.substr(0, dot);
 }
 
 std::string LikelyMeant(std::string_view wanted, const std::set<std::string>& seen) {
   for (const std::string& name : seen) {
-    if (EqualsIgnoringAsciiCase(name, wanted)) return name;
+    if (SameName(name, wanted)) return name;
   }
   for (const std::string& name : seen) {
-    if (Stem(name) == Stem(wanted)) return name;
+    if (SameName(Stem(name), Stem(wanted))) return name;
   }
   return {};
 }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "base/ascii_case.h"
+#include "base/name_case.h"
 #include "base/text_format.h"
 
 namespace keldor {
@@ -76,7 +76,7 @@ RevisionChoice ChooseEngineRevision(const std::optional<std::string>& regname, c
   }
   for (const EngineProgram& program : kEnginePrograms) {
     for (const TopLevelFile& file : files) {
-      if (!EqualsIgnoringAsciiCase(file.name, program.name)) continue;
+      if (!SameName(file.name, program.name)) continue;
       const bool larger = file.size >= program.size_from;
       return {larger ? program.larger : program.smaller,
               FormatText("the engine program %s is %llu bytes (%s %llu)", file.name.c_str(),

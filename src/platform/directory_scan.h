@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/name_case.h"
+
 namespace keldor {
 
 struct DirectoryEntry {
@@ -31,7 +33,7 @@ class DirectoryListing {
   virtual bool Failed() const { return false; }
 };
 
-// A listing read in full beforehand (the POSIX form sorts its names first).
+// A listing read in full beforehand (every form sorts its names first).
 class ListedEntries final : public DirectoryListing {
  public:
   ListedEntries(std::vector<DirectoryEntry> entries, bool failed) : entries_(std::move(entries)), failed_(failed) {}
@@ -46,6 +48,17 @@ class ListedEntries final : public DirectoryListing {
   bool failed_;
   size_t next_ = 0;
 };
+
+// An entry and where it stands in the one listing order (base/name_case.h):
+// every form sorts its entries above the system call, so a FAT card, a
+// network share or Wine list a folder as NTFS does.
+struct KeyedEntry {
+  ListingKey key;
+  DirectoryEntry entry;
+};
+
+// The entries in that order, as a listing read in full.
+std::unique_ptr<DirectoryListing> SortedListing(std::vector<KeyedEntry> entries, bool failed);
 
 // Starts a listing of the folder part of the pattern, or gives none when
 // nothing matches or the folder cannot be read. The first entry is ready

@@ -6,6 +6,7 @@
 
 #include "base/ascii_case.h"
 #include "base/file_names.h"
+#include "base/name_case.h"
 #include "base/shift_jis.h"
 #include "init/game_identity.h"
 

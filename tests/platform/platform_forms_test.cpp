@@ -91,6 +91,42 @@ TEST(Files, JapaneseNamesAreMadeAndFound) {
   EXPECT_TRUE(RemoveFile(base + NativeName(name)));
 }
 
+// Names as Windows sees them, on every form: full-width letters written in
+// the other case find their folder and file; a folder lists in NTFS's order
+// whatever order the file system keeps (a folder on Linux, Wine, a FAT
+// card); "*.PDT" takes no X.PDTX, though Windows and Wine match its short
+// name X~1.PDT.
+TEST(Files, NamesAsWindowsSeesThem) {
+  TempFolder folder;
+  const std::string base = Native(Root(folder) / "");
+  auto sjis = [](std::string_view utf8) { return Utf8ToCp932(utf8).value(); };
+  auto make = [&](const std::string& relative) {
+    auto made = OpenOutputFile(base + NativeName(relative));
+    ASSERT_TRUE(made.has_value()) << relative;
+    EXPECT_TRUE(made->Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("x"), 1)));
+    EXPECT_TRUE(made->Close());
+  };
+  ASSERT_TRUE(CreateFolder(base + NativeName(sjis("ａｂ"))));
+  make(sjis("ａｂ") + kPathSeparator + sjis("ｄａｔａ.txt"));
+  EXPECT_TRUE(OpenInputFile(base + sjis("ＡＢ\\ＤＡＴＡ.TXT")).has_value());
+  EXPECT_TRUE(ListDirectory(base + sjis("ＡＢ\\ｄ*.TXT")) != nullptr);
+  EXPECT_FALSE(OpenInputFile(base + sjis("ＡＢ\\DATA.TXT")).has_value());  // full-width is no ASCII
+
+  ASSERT_TRUE(CreateFolder(base + "nord"));
+  const std::vector<std::string> disk_order = {"Ａ.TXT", "あ.TXT", "ア.TXT", "Ｚ.TXT", "表.TXT",
+                                               "～.TXT", "b.TXT",  "_.TXT",  "X.PDTX", "Y.PDT"};
+  for (const std::string& name : disk_order) make(std::string("nord") + kPathSeparator + sjis(name));
+  std::vector<std::string> listed;
+  auto listing = ListDirectory(base + "nord\\*.TXT");
+  ASSERT_NE(listing, nullptr);
+  while (auto entry = listing->Next()) listed.push_back(Cp932ToUtf8(entry->name));
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{"b.TXT", "_.TXT", "あ.TXT", "ア.TXT", "表.TXT", "Ａ.TXT", "Ｚ.TXT", "～.TXT"}));
+  auto pictures = ListDirectory(base + "nord\\*.PDT");
+  ASSERT_NE(pictures, nullptr);
+  EXPECT_EQ(FileNames(*pictures), (std::vector<std::string>{"Y.PDT"}));
+}
+
 TEST(Files, AbsolutePathsOfTheChoices) {
   TempFolder folder;
   folder.Write("game/GAMEEXE.INI", std::string());

@@ -52,7 +52,11 @@ TEST(ResolveExistingPath, WindowsPathsFindTheirFiles) {
 
 TEST(ListDirectory, NamesInAFixedOrderWithoutFolders) {
   TempFolder temp;
-  for (const char* name : {"b.pdt", "A.PDT", "a_.pdt", "C.pdt", ".hidden.pdt", "x.txt"}) temp.Write(name, "x");
+  // b and B, ａ and Ａ: names that differ only in case, which Windows never
+  // holds side by side, by their bytes.
+  for (const char* name : {"b.pdt", "A.PDT", "a_.pdt", "C.pdt", ".hidden.pdt", "x.txt", "B.pdt", "ａ.pdt", "Ａ.pdt"}) {
+    temp.Write(name, "x");
+  }
   temp.Write("folder.pdt/inside.pdt", "x");
   temp.Write(std::string(kSoftUtf8) + ".pdt", "x");
 
@@ -60,9 +64,10 @@ TEST(ListDirectory, NamesInAFixedOrderWithoutFolders) {
   ASSERT_TRUE(listing);
   std::vector<std::string> names;
   while (auto entry = listing->Next()) names.push_back(entry->name);
-  // Upper-cased byte order; a UTF-8 name is given in its CP932 form.
-  EXPECT_EQ(names, (std::vector<std::string>{".hidden.pdt", "A.PDT", "a_.pdt", "b.pdt", "C.pdt",
-                                             std::string(kSoftCp932) + ".pdt"}));
+  // NTFS's order (ソ U+30BD before Ａ U+FF21); a UTF-8 name is given in its
+  // CP932 form.
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden.pdt", "A.PDT", "a_.pdt", "B.pdt", "b.pdt", "C.pdt",
+                                             std::string(kSoftCp932) + ".pdt", "\x82\x60.pdt", "\x82\x81.pdt"}));
   EXPECT_TRUE(OpenInputFile(temp.path() + kSoftCp932 + ".pdt"));
   EXPECT_FALSE(ListDirectory(temp.path() + "*.none"));
   EXPECT_FALSE(ListDirectory(temp.path() + "missing\\*.*"));

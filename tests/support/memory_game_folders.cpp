@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "base/ascii_case.h"
+#include "base/cp932.h"
+#include "base/name_case.h"
 #include "base/shift_jis.h"
 #include "base/wildcard.h"
 
@@ -11,10 +12,12 @@ namespace keldor::testing {
 
 namespace {
 
-// The key of a folder: its components upper-cased, each followed by "\".
+// The key of a folder: its components upper-cased as Windows folds names,
+// each followed by "\".
 std::string FolderKey(std::string_view folder) {
   std::string key;
-  for (std::string_view component : SplitPathComponents(folder)) key += UpperAsciiCopy(component) + "\\";
+  for (std::string_view component : SplitPathComponents(folder))
+    key += Utf16ToUtf8(UpperNameUnits(NameUnits(component))) + "\\";
   return key;
 }
 

@@ -2,9 +2,11 @@
 # The web leg: builds both web forms (tools/web/build.sh), runs the native
 # test suite with node build-web/node/keldor.js as the program and the unit
 # suite itself built for WebAssembly (32-bit) under node, converts the
-# sample game with the node form and with the native build and requires the
-# same bytes, then drives the page in headless Chromium twice: served with
-# the cross-origin isolation headers (threads) and without (one thread).
+# sample game and the game named in Japanese (make_sample --japanese) with
+# the node form and with the native build and requires the same bytes (and,
+# for the second, the same console lines), then drives the page in headless
+# Chromium twice: served with the cross-origin isolation headers (threads)
+# and without (one thread).
 # Screenshots are kept in build-web/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -121,6 +123,23 @@ say "same bytes: $package (native ${native_seconds}s, node ${node_seconds}s)"
 
 # The settings `keldor init` makes, by both forms, and the package they
 # give: the page must show those settings and make that package.
+# The game named in Japanese in every item kind (tests/support/japanese_game.h):
+# one package, byte for byte, and the same console lines from both forms.
+names=$out/names
+say "converting the game named in Japanese with build/keldor and with the node form ($(elapsed))"
+rm -rf "$names"
+mkdir -p "$names"
+BUILD_DIR=build BUILD_TARGETS=make_sample nice -n 10 bash tools/build.sh
+build/make_sample --japanese "$names/ゲーム" "$names/名前表.kcf"
+LC_ALL=C.UTF-8 build/keldor convert "$names/名前表.kcf" "$names/ゲーム" -o "$names/native" >"$names/native.txt" 2>&1
+LC_ALL=C.UTF-8 node "$out/node/keldor.js" convert "$names/名前表.kcf" "$names/ゲーム" -o "$names/node" \
+  >"$names/node.txt" 2>&1
+if ! diff -r "$names/native" "$names/node" >&2 || ! diff "$names/native.txt" "$names/node.txt" >&2; then
+  echo "web check: the node form's package or console lines of the game named in Japanese differ" >&2
+  exit 1
+fi
+say "same bytes and lines: $(cd "$names/native" && find . -type f | sed 's|^\./||')"
+
 rm -rf "$out/init-native" "$out/init-node"
 mkdir -p "$out/init-native" "$out/init-node"
 build/keldor init "$game" -o "$out/init-native/game.kcf" >/dev/null

@@ -33,7 +33,11 @@ Builds and tests the Windows form of KELDOR on Debian, in this order:
      build/sample/game, which the Linux build writes), and the same game
      copied into a folder named in Japanese (ゲーム\カノン表) with a file
      ソ表.TXT and settings with the title ソナタ表 and the package 表.PAK,
-     whose Shift-JIS forms hold the byte 0x5C as a trail byte; and runs the
+     whose Shift-JIS forms hold the byte 0x5C as a trail byte; the game named
+     in Japanese in every item kind (make_sample --japanese: kana, 表 and ソ,
+     full-width letters in the other case than on disk, 〜 and ～, half-width
+     kana, names that differ only in case), which must come out in one
+     order and with one set of files on every form; and runs the
      Japanese game once more on a pseudo terminal (script), where keldor.exe
      has a console, and requires its Japanese lines there as characters.
 
@@ -242,6 +246,14 @@ open(sys.argv[2], "wb").write(text)
 PYTHON
 }
 
+# The game named in Japanese (tests/support/japanese_game.h), written by the
+# Linux build's make_sample into build-windows/names/.
+make_names_game() {
+  rm -rf "$out/names"
+  mkdir -p "$out/names"
+  "$root/build/make_sample" --japanese "$out/names/ゲーム" "$out/names/名前表.kcf"
+}
+
 # The console lines of the two programs, each with its own spelling of the
 # game folder (a UTF-8 POSIX path, a Shift-JIS Windows path) taken out.
 same_lines() {
@@ -312,13 +324,14 @@ compare_samples() {
   say "converting the sample and the Japanese game with keldor.exe ($lang) and build/keldor ($(elapsed))"
   compare_one "$lang" sample sample/sample.kcf build/sample/game
   compare_one "$lang" japanese "build-windows/japanese/ソナタ表.kcf" "build-windows/japanese/ゲーム/カノン表"
+  compare_one "$lang" names "build-windows/names/名前表.kcf" "build-windows/names/ゲーム"
   check_console "$lang"
 }
 
 ensure_linux_build() {
-  if [ ! -x "$root/build/keldor" ] || [ ! -d "$root/build/sample/game" ]; then
-    BUILD_DIR=build BUILD_TARGETS="keldor sample_game" bash "$root/tools/build.sh"
-  fi
+  # Always asked: the build is quick when nothing changed, and make_sample
+  # must know the game named in Japanese.
+  BUILD_DIR=build BUILD_TARGETS="keldor sample_game" bash "$root/tools/build.sh"
 }
 
 install_packages
@@ -333,6 +346,7 @@ link_cli11
 build_keldor
 ensure_linux_build
 make_japanese_game
+make_names_game
 for lang in "${locales[@]}"; do
   run_unit_suite "$lang"
   compare_samples "$lang"

@@ -1,14 +1,12 @@
-// Directory listings on POSIX. The order is the one an NTFS listing gives for
-// such names (bytes compared with ASCII letters upper-cased, ties by the raw
-// bytes), so a package comes out the same on every machine.
+// Directory listings on POSIX. The system gives no order of its own, so the
+// names are sorted as NTFS lists them (directory_scan.h), and a package comes
+// out the same on every machine.
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <vector>
 
-#include "base/ascii_case.h"
 #include "base/cp932.h"
 #include "base/shift_jis.h"
 #include "base/wildcard.h"
@@ -30,9 +28,10 @@ std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
   // The pattern is Shift-JIS, so names are matched in their Shift-JIS form
   // (a UTF-8 name on disk is converted; opening it finds the UTF-8 file
   // again): 〜 (U+301C) and ～ (U+FF5E) on disk both match 0x8160. A name
-  // without that form is matched in UTF-8 and given as it is, flagged.
-  const std::string utf8_pattern = Cp932ToUtf8(name_pattern);
-  std::vector<DirectoryEntry> entries;
+  // without that form is matched by its own characters and given as it is,
+  // flagged.
+  const std::u16string pattern_units = NameUnits(name_pattern);
+  std::vector<KeyedEntry> entries;
   bool failed = false;
   while (true) {
     // readdir gives none both at the end and on an error; only errno tells.
@@ -45,20 +44,21 @@ std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     const std::optional<std::string> listed = ShiftJisFormOfName(name);
-    if (listed ? !MatchesWildcard(name_pattern, *listed) : !MatchesWildcard(utf8_pattern, name)) continue;
+    // Matched in the form the settings can name, ordered by the characters
+    // on disk as NTFS orders them (〜 and ～ apart).
+    if (!MatchesWildcardUnits(pattern_units, listed ? NameUnits(*listed) : Utf8ToUtf16(name))) continue;
     struct stat info;
     std::string full = *folder + (folder->back() == '/' ? "" : "/") + name;
     // A name that cannot be reached (a link to nothing or to itself, a link
     // through a folder that cannot be entered) is listed: opening it tells
     // the reader why it is left out, where skipping it here said nothing.
     if (stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-    entries.push_back(DirectoryEntry{listed.value_or(name), false, listed.has_value()});
+    const std::u16string units = IsUtf8(name) ? Utf8ToUtf16(name) : NameUnits(name);
+    entries.push_back({ListingKeyOf(name, units), DirectoryEntry{listed.value_or(name), false, listed.has_value()}});
   }
   closedir(dir);
   if (entries.empty() && !failed) return nullptr;
-  std::sort(entries.begin(), entries.end(),
-            [](const DirectoryEntry& a, const DirectoryEntry& b) { return ListingLess(a.name, b.name); });
-  return std::make_unique<ListedEntries>(std::move(entries), failed);
+  return SortedListing(std::move(entries), failed);
 }
 
 }  // namespace keldor

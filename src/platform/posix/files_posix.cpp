@@ -1,6 +1,6 @@
 // Files on POSIX. Paths from the settings are written for Windows, so a path
 // is resolved one component at a time: an exact match first, then a match
-// without regard to ASCII case, names compared in their Shift-JIS form (a
+// as Windows sees names (base/name_case.h), compared in their Shift-JIS form (a
 // Japanese install copied to Linux has UTF-8 names on disk).
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,8 +15,8 @@
 #include <system_error>
 #include <vector>
 
-#include "base/ascii_case.h"
 #include "base/cp932.h"
+#include "base/name_case.h"
 #include "base/shift_jis.h"
 #include "platform/chosen_paths.h"
 #include "platform/file_handles.h"
@@ -54,21 +54,28 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 }
 
 // The name in the folder that stands for the component, or none: the name
-// itself, else one equal to it without regard to ASCII case, compared as the
-// game knows names: in Shift-JIS (a UTF-8 name on disk in its Shift-JIS form),
-// so that 〜 (U+301C) and ～ (U+FF5E) on disk both stand for 0x8160.
+// itself, else one that is the same name to Windows (ＡＢ for ａｂ, Ⅰ for ⅰ),
+// compared as the game knows names: in Shift-JIS (a UTF-8 name on disk in
+// its Shift-JIS form), so that 〜 (U+301C) and ～ (U+FF5E) on disk both stand
+// for 0x8160.
 std::optional<std::string> MatchComponent(const std::string& folder, std::string_view component) {
   if (Exists(Join(folder, component))) return std::string(component);
+  // The character Windows opens for a code with two spellings on disk (～
+  // U+FF5E for 0x8160, beside a 〜 U+301C), so that every form reads the
+  // same file.
+  if (const std::string as_windows = Cp932ToUtf8(component); Exists(Join(folder, as_windows))) return as_windows;
   const std::vector<std::string> names = NamesIn(folder);
-  // The same bytes first, then the same without regard to case; a component
-  // typed in UTF-8 (the game folder) is compared as it is too.
+  // The same bytes first, then the same name to Windows; a component typed
+  // in UTF-8 (the game folder) is compared in UTF-8 too.
+  const bool typed_in_utf8 = IsUtf8(component);
   for (bool exact : {true, false}) {
     for (const std::string& name : names) {
       const std::optional<std::string> shift_jis = ShiftJisFormOfName(name);
-      auto same = [&](std::string_view form) {
-        return exact ? form == component : EqualsIgnoringAsciiCase(form, component);
-      };
-      if ((shift_jis && same(*shift_jis)) || same(name)) return name;
+      if (exact ? (shift_jis == component || name == component)
+                : ((shift_jis && SameName(*shift_jis, component)) ||
+                   (typed_in_utf8 && SameNameUnits(Utf8ToUtf16(name), Utf8ToUtf16(component))))) {
+        return name;
+      }
     }
   }
   return std::nullopt;

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/ascii_case.h"
 #include "base/cp932.h"
+#include "base/name_case.h"
 #include "platform/folder_listing.h"
 #include "platform/game_paths.h"
 

@@ -4,7 +4,7 @@
 // settings (either separator, any letter case).
 #include <vector>
 
-#include "base/ascii_case.h"
+#include "base/name_case.h"
 #include "base/shift_jis.h"
 #include "platform/chosen_paths.h"
 #include "platform/file_handles.h"
@@ -34,7 +34,8 @@ bool EndsWithSeparator(const std::string& path) { return !path.empty() && LastSe
 // character of the same Shift-JIS code than our table reads it as: 〜 (U+301C,
 // as a Mac or a CD names it) for the settings' 0x8160, which is ～ (U+FF5E) on
 // Windows. The file's folder is listed and its names compared in Shift-JIS,
-// without regard to ASCII case. None when no name there has that form.
+// as Windows sees names (base/name_case.h). None when no name there has that
+// form.
 std::optional<std::wstring> SameNameInShiftJis(const std::string& path) {
   const size_t cut = LastSeparator(path);
   if (cut == std::string::npos || cut + 1 == path.size()) return std::nullopt;
@@ -45,8 +46,7 @@ std::optional<std::wstring> SameNameInShiftJis(const std::string& path) {
   if (listing == INVALID_HANDLE_VALUE) return std::nullopt;
   std::optional<std::wstring> match;
   do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-        EqualsIgnoringAsciiCase(NativeOf(found.cFileName), name)) {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && SameName(NativeOf(found.cFileName), name)) {
       match = folder + found.cFileName;
     }
   } while (!match && FindNextFileW(listing, &found));
