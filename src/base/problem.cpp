@@ -4,6 +4,7 @@ namespace keldor {
 
 void ProblemReporter::Report(Problem problem) {
   ++counts_[static_cast<size_t>(problem.weight)];
+  if (lines_.watcher) lines_.watcher(problem, place_);
   if (lines_.errors) {
     lines_.errors("keldor: " + (place_.empty() ? std::string() : place_ + ": ") + problem.what + "\n");
   }

@@ -53,12 +53,16 @@ class ProblemSink {
 class ProblemReporter final : public ProblemSink {
  public:
   using LineWriter = std::function<void(std::string_view line)>;
+  // Told of every problem as it is counted, with its place, for a run that
+  // shows problems in its own way (the page).
+  using Watcher = std::function<void(const Problem& problem, std::string_view place)>;
   struct Lines {
     LineWriter console;
     std::string console_prefix = "  ";
     bool console_held = false;
     bool console_repeats_shown = false;
     LineWriter errors;
+    Watcher watcher = {};
   };
 
   ProblemReporter() = default;

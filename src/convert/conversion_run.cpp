@@ -47,6 +47,7 @@ std::string Count(uint64_t count, const char* one, const char* many = nullptr) {
 // each item, on the console, indented like the warnings.
 ProblemReporter MakeReporter(Console& console, const RunSetup& setup) {
   ProblemReporter::Lines lines;
+  lines.watcher = setup.problem_watcher;
   auto to_console = [&console](std::string_view line) { console.Write(line); };
   if (setup.dry_run) {
     lines.console = to_console;
