@@ -4,8 +4,10 @@
 // (served cross-origin isolated, so with threads), and the ratios. A
 // benchmark to run by hand, never a test: the numbers depend on the machine.
 //
-//   NODE_PATH=build-web/npm/node_modules node tools/web/bench.js [GAME_KIND...]
+//   NODE_PATH=build-web/npm/node_modules node tools/web/bench.js [--no-isolation] [GAME_KIND...]
 //
+// --no-isolation serves the page without the cross-origin isolation
+// headers, so it runs on one thread (keldor-st).
 // GAME_KIND is small-4000, small-40000 or large-47mb (all three when none is
 // given). The games are written once into build-web/bench/ beside the sample
 // game (build/sample/game), which every one of them starts from. The page's
@@ -21,8 +23,9 @@ const puppeteer = require("puppeteer-core");
 const { kinds, folderSize, writeGame } = require("./games.js");
 
 const root = path.resolve(__dirname, "../..");
-const native = path.join(root, "build/keldor");
-const sample = path.join(root, "build/sample/game");
+const native = process.env.KELDOR_NATIVE || path.join(root, "build/keldor");
+const sample = process.env.KELDOR_SAMPLE || path.join(root, "build/sample/game");
+const plain = process.argv.includes("--no-isolation");
 const site = path.join(root, "build-web/site");
 const benchDir = path.join(root, "build-web/bench");
 
@@ -62,7 +65,7 @@ function nativeRun(kind, game) {
 }
 
 async function startServer() {
-  const server = spawn(process.execPath, [path.join(__dirname, "serve.js"), site, "0"], { stdio: ["ignore", "pipe", "inherit"] });
+  const server = spawn(process.execPath, [path.join(__dirname, "serve.js"), ...(plain ? ["--no-isolation"] : []), site, "0"], { stdio: ["ignore", "pipe", "inherit"] });
   const url = await new Promise((resolve, reject) => {
     let text = "";
     server.stdout.on("data", (data) => {
@@ -83,20 +86,27 @@ async function pageRun(browser, url, game) {
     const input = await page.$("#game-folder");
     await input.uploadFile(game);
     await page.waitForFunction(() => window.keldorTimes.settingsShown !== undefined, { timeout: 1800000, polling: 200 });
-    const ready = await page.$eval("#convert", (b) => !b.disabled);
-    if (!ready) throw new Error(`the page made no settings: ${await page.$eval("#game-error", (e) => e.textContent)}`);
+    const made = await page.$eval("#settings-step", (e) => !e.hidden);
+    if (!made) throw new Error(`the page made no settings: ${await page.$eval("#game-error", (e) => e.textContent)}`);
+    // The dry run of the settings, which the page runs once they are shown.
+    await page.waitForFunction(() => window.keldorTimes.checked !== undefined, { timeout: 1800000, polling: 200 });
+    if (await page.$eval("#convert", (b) => b.disabled)) {
+      throw new Error(`the settings failed their check: ${await page.$eval("#check-summary", (e) => e.textContent)}`);
+    }
     await page.click("#convert");
     await page.waitForFunction(() => window.keldorTimes.converted !== undefined, { timeout: 1800000, polling: 200 });
     const t = await page.evaluate(() => window.keldorTimes);
     const outcome = await page.$eval("#outcome", (e) => e.textContent);
-    return { init: (t.settingsShown - t.chosen) / 1000, convert: (t.converted - t.convertClicked) / 1000, outcome };
+    if (process.env.KELDOR_BENCH_DETAIL) console.log(JSON.stringify(t));
+    return { init: (t.settingsShown - t.chosen) / 1000, check: (t.checked - t.settingsShown) / 1000,
+      convert: (t.converted - t.convertClicked) / 1000, outcome };
   } finally {
     await page.close();
   }
 }
 
 async function main() {
-  const chosen = process.argv.slice(2);
+  const chosen = process.argv.slice(2).filter((a) => !a.startsWith("--"));
   const wanted = chosen.length ? chosen : Object.keys(kinds);
   for (const kind of wanted) if (!kinds[kind]) throw new Error(`no game kind ${kind}: ${Object.keys(kinds).join(", ")}`);
   if (!fs.existsSync(native) || !fs.existsSync(sample)) throw new Error("build build/keldor and the sample game first");
@@ -126,11 +136,13 @@ async function main() {
     fs.rmSync(profile, { recursive: true, force: true });
   }
   const f = (s) => s.toFixed(2).padStart(7);
-  console.log("\n| game | files | MB | init native | init page | ratio | convert native | convert page | ratio |");
-  console.log("|---|---:|---:|---:|---:|---:|---:|---:|---:|");
+  // The page's check (a dry run of the settings) has no step of its own on
+  // the command line: it is shown beside the others, in no ratio.
+  console.log("\n| game | files | MB | init native | init page | ratio | convert native | convert page | ratio | page's check |");
+  console.log("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|");
   for (const { kind, files, mb, n, p } of rows) {
     console.log(`| ${kind} | ${files} | ${mb} | ${f(n.init)} s | ${f(p.init)} s | ${(p.init / n.init).toFixed(2)} | ` +
-      `${f(n.convert)} s | ${f(p.convert)} s | ${(p.convert / n.convert).toFixed(2)} |`);
+      `${f(n.convert)} s | ${f(p.convert)} s | ${(p.convert / n.convert).toFixed(2)} | ${f(p.check)} s |`);
   }
 }
 

@@ -132,7 +132,51 @@ async function gameChosen(files) {
   }
   status(`Reading ${plural(state.files.length, "file")} (${size(total)})…`);
   state.busy = true;
-  worker.postMessage({ type: "game", files: state.files, settings: await settingsGiven() });
+  const { batches, rest } = await readAhead(state.files);
+  window.keldorTimes.read = performance.now();
+  worker.postMessage({ type: "game", folder: state.folder, batches, files: rest, settings: await settingsGiven() },
+    batches.map((b) => b.buffer));
+}
+
+// The game's files are read here before the program starts. The browser
+// hands over a file's bytes in a round trip for each, about a millisecond:
+// the program's own reads (some 10,000 for a game of 4,000 small files), one
+// round trip each from the worker, took a minute, and even handing 4,000
+// File objects to the worker took seconds. So the files up to a budget of
+// memory (outside the program's own), the smallest first, are read here many
+// at a time and go to the worker as a few large buffers; the largest, beyond
+// the budget, go as File objects and are read where they lie.
+const kReadAheadBudget = 512 * 1024 * 1024;
+const kBatchBytes = 64 * 1024 * 1024;
+const kReadsAtOnce = 64;
+
+async function readAhead(files) {
+  const chosen = files.slice().sort((a, b) => a.file.size - b.file.size);
+  let budget = kReadAheadBudget;
+  let count = 0;
+  while (count < chosen.length && chosen[count].file.size <= budget) budget -= chosen[count++].file.size;
+  const bytes = new Array(count);
+  let next = 0;
+  await Promise.all(Array.from({ length: kReadsAtOnce }, async () => {
+    while (next < count) {
+      const at = next++;
+      bytes[at] = new Uint8Array(await chosen[at].file.arrayBuffer());
+    }
+  }));
+  const batches = [];
+  for (let at = 0; at < count;) {
+    let total = 0;
+    const from = at;
+    do total += bytes[at++].length; while (at < count && total + bytes[at].length <= kBatchBytes);
+    const all = new Uint8Array(total);
+    const listed = [];
+    for (let i = from, offset = 0; i < at; offset += bytes[i++].length) {
+      all.set(bytes[i], offset);
+      listed.push({ path: chosen[i].path, at: offset, size: bytes[i].length });
+    }
+    batches.push({ buffer: all.buffer, files: listed });
+  }
+  return { batches, rest: chosen.slice(count) };
 }
 
 $("game-folder").addEventListener("change", (e) => gameChosen(fromInput(e.target.files)));
@@ -151,7 +195,8 @@ dropZone($("drop-zone"), async (data) => gameChosen(await fromDrop(data.items)))
 
 // --- The settings ------------------------------------------------------------------
 function showSettings(m) {
-  window.keldorTimes.settingsShown = performance.now();
+  Object.assign(window.keldorTimes, { settingsShown: performance.now(), readSeconds: m.readSeconds,
+    initSeconds: m.initSeconds });
   state.busy = false;
   status("");
   const report = m.report;
@@ -397,7 +442,8 @@ function converted(m) {
   $("package-size").textContent = `${m.blob.size.toLocaleString("en")} bytes`;
   $("handheld-note").hidden = false;
   showIndex(m.index);
-  window.keldorTimes.converted = performance.now();
+  Object.assign(window.keldorTimes, { converted: performance.now(), convertSeconds: m.seconds,
+    handSeconds: m.handSeconds, indexSeconds: m.indexSeconds });
 }
 
 // --- What the package holds ----------------------------------------------------------

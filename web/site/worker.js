@@ -55,15 +55,9 @@ async function load(threads) {
 }
 
 // --- The game's files --------------------------------------------------------------
-// The browser hands a worker a file's bytes either at once (FileReaderSync,
-// a round trip to the browser for every read, milliseconds each) or later
-// (file.arrayBuffer(), many at a time). The program reads a game of 4,000
-// small files with some 10,000 reads: one at a time that was a minute. So
-// the files are read beforehand, many at a time, up to a budget of memory
-// (outside the program's own); those beyond it, the largest, are read where
-// they lie when the program reads them, as before.
-const kReadAheadBudget = 512 * 1024 * 1024;
-const kReadsAtOnce = 32;
+// The page reads the smaller files beforehand (app.js says why) and hands
+// their bytes over in batches; the others arrive as File objects and are
+// read where they lie when the program reads them (FileReaderSync).
 
 // The mount reads a file's bytes from memory where they were read ahead.
 function keepReadFilesInMemory(FS) {
@@ -79,34 +73,21 @@ function keepReadFilesInMemory(FS) {
   };
 }
 
-// The bytes of the smaller files, by path, read `kReadsAtOnce` at a time.
-async function readAhead(files) {
-  const chosen = files.slice().sort((a, b) => a.file.size - b.file.size);
-  let budget = kReadAheadBudget;
-  let count = 0;
-  while (count < chosen.length && chosen[count].file.size <= budget) budget -= chosen[count++].file.size;
-  const bytes = new Map();
-  let next = 0;
-  async function lane() {
-    while (next < count) {
-      const f = chosen[next++];
-      bytes.set(f.path, new Uint8Array(await f.file.arrayBuffer()));
-    }
-  }
-  await Promise.all(Array.from({ length: kReadsAtOnce }, lane));
-  return bytes;
-}
-
 // The chosen files under /in as the browser names them ("GAME/DATA/X.PDT"):
 // a read-only mount, with the bytes read ahead kept on the files' nodes.
-async function mountGame(files) {
+function mountGame(m) {
   const FS = keldor.FS;
-  const bytes = await readAhead(files);
   if (game.folder !== null) FS.unmount(game.root);
-  const blobs = files.map((f) => ({ name: f.path, data: f.file }));
+  const read = [];
+  for (const batch of m.batches) {
+    const all = new Uint8Array(batch.buffer);
+    for (const f of batch.files) read.push({ path: f.path, bytes: all.subarray(f.at, f.at + f.size) });
+  }
+  const blobs = m.files.map((f) => ({ name: f.path, data: f.file }))
+    .concat(read.map((f) => ({ name: f.path, data: { size: f.bytes.length } })));
   FS.mount(FS.filesystems.WORKERFS, { blobs }, game.root);
-  for (const [name, data] of bytes) FS.lookupPath(`${game.root}/${name}`).node.bytes = data;
-  game.folder = files.length ? files[0].path.split("/")[0] : "";
+  for (const f of read) FS.lookupPath(`${game.root}/${f.path}`).node.bytes = f.bytes;
+  game.folder = m.folder;
   return `${game.root}/${game.folder}`;
 }
 
@@ -183,7 +164,7 @@ const handlers = {
 
   async game(m) {
     const started = performance.now();
-    const folder = await mountGame(m.files);
+    const folder = mountGame(m);
     const read = performance.now();
     let settings;
     if (m.settings) {
@@ -194,7 +175,7 @@ const handlers = {
     }
     game.settingsPath = settings.bytes ? settings.path : null;
     post({ type: "settings", report: settings.report, bytes: settings.bytes, name: settings.name, given: !!m.settings,
-      folder: game.folder, readSeconds: (read - started) / 1000 });
+      folder: game.folder, readSeconds: (read - started) / 1000, initSeconds: (performance.now() - read) / 1000 });
     if (settings.bytes) post({ type: "checked", checked: check(settings.path) });
   },
 
@@ -219,17 +200,23 @@ const handlers = {
       return;
     }
     // The package leaves the program's memory for a Blob (which the browser
-    // may keep on disk); the index and the pictures read it from there.
+    // may keep on disk) to download.
     const FS = keldor.FS;
     const name = made.path.split("/").pop();
-    const blob = new Blob([FS.readFile(made.path)]);
+    const bytes = FS.readFile(made.path);
+    const blob = new Blob([bytes]);
     removeTree("/out");
-    if (FS.analyzePath("/result").exists) FS.unmount("/result"); else FS.mkdir("/result");
-    FS.mount(FS.filesystems.WORKERFS, { blobs: [{ name, data: blob }] }, "/result");
+    // The index and the pictures read the package from memory: read where
+    // the Blob lies, each entry would be a round trip to the browser.
+    removeTree("/result");
+    FS.mkdir("/result");
     packagePath = `/result/${name}`;
+    FS.writeFile(packagePath, bytes, { canOwn: true });
+    const handed = performance.now();
     const index = JSON.parse(keldor.ccall("keldor_web_index", "string", ["string"], [packagePath]));
+    const indexSeconds = (performance.now() - handed) / 1000;
     post({ type: "converted", status: result.status, console, reasons: result.reasons, problems: result.problems,
-      seconds, name, blob, summary: made.summary, index });
+      seconds, name, blob, summary: made.summary, index, handSeconds: (handed - started) / 1000 - seconds, indexSeconds });
   },
 
   picture(m) {
