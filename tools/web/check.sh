@@ -143,7 +143,7 @@ rm -rf "$cases"
 mkdir -p "$cases/above"
 cp -a "$game" "$cases/game"
 build/keldor init "$cases/game" -o "$cases/init.kcf" >/dev/null
-native_package() { find "$1" -type f -name '*.PAK' -newer "$2" | head -n 1; }
+native_package() { find "$1" -type f -name '*.PAK' | head -n 1; }
 mkdir "$cases/init-out"
 build/keldor convert -q "$cases/init.kcf" "$cases/game" -o "$cases/init-out" >/dev/null
 cp "$(native_package "$cases/init-out" "$cases/init.kcf")" "$cases/init.pak"
