@@ -205,6 +205,13 @@ std::string ProblemJson(const Problem& problem, std::string_view place) {
   return json.text();
 }
 
+// The console as main sets it up (its text is UTF-8 where the locale says
+// so, as the page's is), once, also when no command ran through main before.
+void SetUpConsoleOnce() {
+  static const bool set_up = (SetUpConsole(), true);
+  (void)set_up;
+}
+
 // Console text kept as lines (UTF-8), for a report the page lays out itself.
 class CollectedText final : public Console {
  public:
@@ -261,6 +268,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int keldor_web_convert(const char* settings, const char* game_folder, const char* out_base,
                                             int dry_run) {
   using namespace keldor;
+  SetUpConsoleOnce();
   auto settings_path = AbsoluteFilePath(settings);
   auto folder = AbsoluteFolderPath(game_folder);
   auto output = AbsoluteFolderPath(out_base);
@@ -328,6 +336,7 @@ EMSCRIPTEN_KEEPALIVE int keldor_web_picture(const char* package_path, int index)
 // warnings) and the reason when it could not.
 EMSCRIPTEN_KEEPALIVE const char* keldor_web_init(const char* game_folder, const char* output, const char* shown_folder) {
   using namespace keldor;
+  SetUpConsoleOnce();
   CollectedText report_text;
   InitRequest request{game_folder, output, true, shown_folder};
   InitReport report;
