@@ -40,6 +40,14 @@ function gameOf(kind) {
   return folder;
 }
 
+function fileCount(folder) {
+  let count = 0;
+  for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+    count += entry.isDirectory() ? fileCount(path.join(folder, entry.name)) : 1;
+  }
+  return count;
+}
+
 function seconds(action) {
   const from = process.hrtime.bigint();
   action();
@@ -123,7 +131,7 @@ async function main() {
   try {
     for (const kind of wanted) {
       const game = gameOf(kind);
-      const files = execFileSync("find", [game, "-type", "f"]).toString().split("\n").length - 2;
+      const files = fileCount(game) - 1;  // less the mark of a complete game
       const mb = (folderSize(game) / 1e6).toFixed(1);
       const n = nativeRun(kind, game);
       const p = await pageRun(browser, url, game);
