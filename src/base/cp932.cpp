@@ -201,6 +201,9 @@ std::optional<char32_t> CarriedAt(std::string_view cp932, size_t at) {
     code_point = code_point << 6 | (trail & 0x3Fu);
   }
   if (code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) return std::nullopt;
+  // Only a character without a code of its own is ever carried: a name that
+  // carries "\" or "/" would gain a separator on its way to the system.
+  if (Cp932CodeOf(code_point)) return std::nullopt;
   return code_point;
 }
 
@@ -268,6 +271,17 @@ std::string Cp932ToUtf8(std::string_view cp932) {
   return out;
 }
 
+std::string Cp932ToWellFormedUtf8(std::string_view cp932) {
+  std::string out;
+  out.reserve(cp932.size() * 3 / 2);
+  for (size_t i = 0; i < cp932.size();) {
+    const Code code = CodeAt(cp932, i);
+    AppendUtf8(out, Cp932CharacterOf(code.code).value_or(kReplacement));
+    i += code.length;
+  }
+  return out;
+}
+
 std::optional<std::string> Utf8ToCp932(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
@@ -308,12 +322,7 @@ std::u16string Cp932ToUtf16(std::string_view cp932) {
   for (size_t i = 0; i < cp932.size();) {
     const Code code = CodeAt(cp932, i);
     const std::optional<char16_t> character = Cp932CharacterOf(code.code);
-    if (!character) {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    out.push_back(*character);
+    out.push_back(character.value_or(kReplacement));  // the trail byte never read on its own
     i += code.length;
   }
   return out;
@@ -353,7 +362,9 @@ Decoded NextCarried(std::string_view cp932, size_t at) {
   if (const std::optional<char32_t> carried = CarriedAt(cp932, at)) return Decoded{*carried, kCarriedLength};
   const Code code = CodeAt(cp932, at);
   const std::optional<char16_t> character = Cp932CharacterOf(code.code);
-  return character ? Decoded{*character, code.length} : Decoded{kReplacement, 1};
+  // An unassigned double-byte code is one character that the system cannot
+  // name: its trail byte read on its own could be 0x5C, a separator.
+  return character ? Decoded{*character, code.length} : Decoded{kReplacement, code.length};
 }
 
 }  // namespace

@@ -31,6 +31,11 @@ std::optional<uint16_t> Cp932CodeOf(char32_t code_point);
 // trail, an unassigned code) passes unchanged, so nothing is lost.
 std::string Cp932ToUtf8(std::string_view cp932);
 
+// Shift-JIS as UTF-8 that every decoder reads alike, for a file system that
+// takes only UTF-8 names: a code without a character (also both bytes of an
+// unassigned double-byte code) becomes U+FFFD, never a byte of its own.
+std::string Cp932ToWellFormedUtf8(std::string_view cp932);
+
 // UTF-8 as Shift-JIS, or none when the text is no UTF-8 or holds a character
 // code page 932 lacks.
 std::optional<std::string> Utf8ToCp932(std::string_view utf8);

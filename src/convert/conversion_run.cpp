@@ -189,6 +189,7 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
   }
   problems.SetPlace("settings");
   for (const std::string& problem : diagnosis.problems) problems.Report({Weight::kAltered, problem, {}, {}});
+  for (const std::string& warning : diagnosis.warnings) problems.Report({Weight::kWarning, warning, {}, {}});
   problems.FlushHeld();
   const std::string title = header.title();
 
@@ -266,6 +267,11 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
       console.Write(messages::kCreateFailed);
     } else {
       result = RunResult::kPackageWritten;
+      // What the package holds: the builder may still have skipped an entry
+      // read (one that would pass 4 GiB), which the tally counted.
+      made.entries = package.entries().size();
+      made.bytes_in = 0;
+      for (const PackageEntry& entry : package.entries()) made.bytes_in += entry.unpacked_size;
     }
   }
   made.problems = problems.count();

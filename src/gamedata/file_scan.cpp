@@ -5,6 +5,7 @@
 #include "base/cp932.h"
 #include "base/shift_jis.h"
 #include "platform/directory_scan.h"
+#include "platform/folder_listing.h"
 #include "platform/game_paths.h"
 
 namespace keldor {
@@ -24,6 +25,9 @@ FileScan::FileScan(std::string_view pattern, GameFolders& folders) {
   if (cut != std::string_view::npos) folder_ = std::string(pattern.substr(0, cut + 1));
   listing_ = folders.List(pattern);
   if (!listing_ && !folder_.empty()) folder_missing_ = !ResolveExistingPath(folder_).has_value();
+  // No listing from a folder that is there: nothing matched, or the folder
+  // could not be read, which the reader must not take for an empty folder.
+  if (!listing_ && !folder_missing_) unreadable_reason_ = ListSubfolders(folder_.empty() ? "." : folder_).error;
 }
 
 std::optional<std::string> FileScan::Next() {
@@ -47,6 +51,10 @@ std::optional<std::string> FileScan::Next() {
 void FileScan::ReportIfFailed(ReaderContext& context) const {
   if (folder_missing_) {
     ReportProblem(context, "the folder '" + folder_ + "' is not there");
+    return;
+  }
+  if (unreadable_reason_) {
+    ReportProblem(context, "the folder '" + folder_ + "' cannot be read: " + *unreadable_reason_);
     return;
   }
   if (!failed_) return;

@@ -33,12 +33,14 @@ class FileScan {
   // After the scan has run to its end: a warning (two blanks first) naming
   // the folder when the system failed to list it to its end, so that a
   // missing file is not mistaken for the end of the folder; a problem when
-  // the folder itself is not there (rather than holding no match).
+  // the folder itself is not there or cannot be read (rather than holding
+  // no match).
   void ReportIfFailed(ReaderContext& context) const;
 
  private:
   std::string folder_;
   bool folder_missing_ = false;
+  std::optional<std::string> unreadable_reason_;  // the system's words
   std::unique_ptr<DirectoryListing> listing_;
   std::vector<std::string> left_out_;
   bool failed_ = false;

@@ -174,6 +174,42 @@ bool PackSizeIsPlausible(const PackHeader& header, size_t data_size) {
   return header.unpacked_size <= kMaxOutputPerStreamByte * stream_bytes + kPlausibilitySlack;
 }
 
+size_t PackStreamYield(std::span<const uint8_t> data, const PackHeader& header) {
+  // The decoder's walk with nothing written: its items, budget and checks.
+  const size_t packed_end = header.packed_size;
+  size_t in = kPackHeaderSize;
+  size_t out = 0;
+  unsigned flags = 0;
+  size_t bits_left = 0;
+  while (out < header.unpacked_size && in < packed_end) {
+    if (bits_left == 0) {
+      if (in >= data.size()) break;
+      flags = data[in++];
+      bits_left = kItemsPerGroup;
+    }
+    const bool literal = flags & 0x80;
+    flags <<= 1;
+    --bits_left;
+    if (literal) {
+      if (in >= data.size()) break;
+      ++in;
+      ++out;
+      continue;
+    }
+    if (data.size() - in < 2) break;
+    const unsigned t = data[in] | static_cast<unsigned>(data[in + 1]) << 8;
+    in += 2;
+    if ((t >> 4) + 1 > out) break;  // a reference before the output's start
+    out += std::min<size_t>((t & 0x0F) + 2, header.unpacked_size - out);
+  }
+  return out;
+}
+
+bool PackZerosOutweighData(const PackHeader& header, size_t yield) {
+  const uint64_t zeros = header.unpacked_size - std::min<uint64_t>(yield, header.unpacked_size);
+  return zeros > kMaxPackZeroFill && zeros > yield;
+}
+
 PackDecodeEnd PackDecodeInto(std::span<const uint8_t> data, const PackHeader& header, std::span<uint8_t> output) {
   return StreamDecoder(data, header.packed_size, output.first(std::min<size_t>(output.size(), header.unpacked_size)))
       .Run();

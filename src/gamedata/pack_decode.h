@@ -47,6 +47,17 @@ struct PackHeader {
 // the packed size and the bytes actually there.
 [[nodiscard]] bool PackSizeIsPlausible(const PackHeader& header, size_t data_size);
 
+// How many bytes the stream writes before it ends (the unpacked size for a
+// sound stream), found without an output: a stream that breaks at once
+// costs nothing to measure, whatever its header claims.
+[[nodiscard]] size_t PackStreamYield(std::span<const uint8_t> data, const PackHeader& header);
+
+// Zeros are filled in where a damaged stream ends early; a header may claim
+// gigabytes of them from a stream that writes nothing. Beyond this many,
+// and more than the stream writes, the member is no data worth storing.
+inline constexpr uint64_t kMaxPackZeroFill = 16u << 20;
+[[nodiscard]] bool PackZerosOutweighData(const PackHeader& header, size_t yield);
+
 // How far a stream filled its output. A sound stream fills it whole; a cut
 // one, or one that meets a reference reaching before the output's start,
 // ends early and leaves the rest zero.

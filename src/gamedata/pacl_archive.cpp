@@ -55,6 +55,16 @@ std::optional<std::vector<uint8_t>> UnpackMember(ReaderContext& context, std::st
                              std::string(name).c_str(), header->unpacked_size, data.size()));
     return data;
   }
+  // Measured before the output is allocated: a claim of 4 GiB from a stream
+  // that breaks at once took minutes and twice that in memory.
+  if (const size_t yield = PackStreamYield(data, *header); PackZerosOutweighData(*header, yield)) {
+    ReportProblem(context, {Weight::kAltered,
+                            FormatText("'%s' is left out: its PACK stream ends after %zu of the %u bytes its header "
+                                       "claims",
+                                       std::string(name).c_str(), yield, header->unpacked_size),
+                            std::string(name), std::string(name)});
+    return std::nullopt;
+  }
   std::optional<std::vector<uint8_t>> decoded = TryAllocate(header->unpacked_size);
   if (!decoded) {
     ReportOutOfMemory(context, name, header->unpacked_size);

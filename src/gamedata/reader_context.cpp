@@ -1,5 +1,7 @@
 #include "gamedata/reader_context.h"
 
+#include <limits>
+
 #include "base/messages.h"
 #include "gamedata/entry_name.h"
 #include "platform/file_handles.h"
@@ -18,6 +20,13 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(ReaderContext& context, std::s
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeInput(ReaderContext& context, InputFile& file, std::string_view name) {
+  // The size the file system gives is checked before a byte is read: a file
+  // of 4 GiB or more (a sparse one costs nothing to make) can never be an
+  // entry, and reading it first took half a minute.
+  if (file.size() > std::numeric_limits<uint32_t>::max()) {
+    Warn(context, FormatText("Skip '%s': larger than 4 GiB", std::string(name).c_str()), Weight::kAltered);
+    return std::nullopt;
+  }
   std::optional<std::vector<uint8_t>> contents = TryAllocate(file.size());
   if (!contents) {
     ReportOutOfMemory(context, name, file.size());

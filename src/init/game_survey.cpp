@@ -115,8 +115,12 @@ class FolderWalk {
     if (subfolders.error) {
       LeaveOut(relative.empty() ? ".\\" : relative, "cannot be read (" + *subfolders.error + ")");
     }
+    // The file scan lists a name that cannot be reached too, and the file
+    // survey has named it with its reason already.
+    const std::vector<SurveyedFile>& files = survey_.folders.back().files;
     for (const UnreadableEntry& entry : subfolders.unreadable) {
-      LeaveOut(relative + entry.name, "cannot be read (" + entry.reason + ")");
+      const bool named = std::any_of(files.begin(), files.end(), [&](const SurveyedFile& f) { return f.name == entry.name; });
+      if (!named) LeaveOut(relative + entry.name, "cannot be read (" + entry.reason + ")");
     }
     if (on_path_.size() <= kMaxSurveyDepth) {
       for (const std::string& sub : subfolders.names) Enter(relative + sub + "\\");

@@ -15,15 +15,19 @@ constexpr char kReplacement = '_';
 
 bool IsUnsafeByte(unsigned char byte) { return LeavesTheFolder(byte) || IsRefusedByWindows(byte); }
 
-// Windows opens a device for these names, whatever the extension.
+// Windows opens a device for these names, whatever the extension, and
+// whatever blanks stand before it ("CON .TXT" is the console too).
 bool IsDeviceName(const std::string& name) {
   std::string stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
   UpperAscii(stem);
-  static constexpr std::array<std::string_view, 4> kDevices{"CON", "PRN", "AUX", "NUL"};
+  static constexpr std::array<std::string_view, 6> kDevices{"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
   for (std::string_view device : kDevices) {
     if (stem == device) return true;
   }
-  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9';
+  // COM0 to COM9 and LPT0 to LPT9; the superscript digits that Windows also
+  // takes have no Shift-JIS form, so no entry name holds one.
+  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '0' && stem[3] <= '9';
 }
 
 }  // namespace

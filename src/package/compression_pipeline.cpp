@@ -51,8 +51,8 @@ CompressionPipeline::~CompressionPipeline() {
 
 bool CompressionPipeline::QueueRoomFor(size_t size) const {
   // An entry too large to be copied waits for every earlier body to be taken.
-  if (size > kMaxQueuedBytes) return order_.empty();
-  return order_.empty() || queued_bytes_ + size <= kMaxQueuedBytes;
+  if (size > max_queued_bytes()) return order_.empty();
+  return order_.empty() || queued_bytes_ + size <= max_queued_bytes();
 }
 
 bool CompressionPipeline::Submit(std::span<const uint8_t> data) noexcept {
@@ -63,7 +63,7 @@ bool CompressionPipeline::Submit(std::span<const uint8_t> data) noexcept {
   } catch (...) {
     return false;
   }
-  if (!workers_.empty() && data.size() <= kMaxQueuedBytes) {
+  if (!workers_.empty() && data.size() <= max_queued_bytes()) {
     try {
       job->data.assign(data.begin(), data.end());
       std::lock_guard lock(mutex_);
@@ -86,7 +86,7 @@ bool CompressionPipeline::Submit(std::span<const uint8_t> data) noexcept {
 
 bool CompressionPipeline::Full() const {
   return order_.size() >= kMaxQueuedEntriesPerWorker * std::max<size_t>(workers_.size(), 1) ||
-         queued_bytes_ >= kMaxQueuedBytes;
+         queued_bytes_ >= max_queued_bytes();
 }
 
 CompressedBody CompressionPipeline::TakeOldest() {

@@ -5,14 +5,14 @@
 //
 // Memory: a worker needs its own copy of an entry, since the caller's buffer
 // is gone when Submit returns. The copies queued at once stay within
-// kMaxQueuedBytes, and each gives a body of at most LZO's worst case of its
-// size, so queued work holds at most about 2 x kMaxQueuedBytes (plus one
-// LZO work memory of 448 KiB per worker). An entry larger than
-// kMaxQueuedBytes is never copied: the caller takes every result first
+// max_queued_bytes() (4 MiB per worker), and each gives a body of at most
+// LZO's worst case of its size, so queued work holds at most about twice
+// that (plus one LZO work memory of 448 KiB per worker). An entry larger
+// than the bound is never copied: the caller takes every result first
 // (QueueRoomFor says when) and the entry is then compressed on the calling
 // thread from the caller's buffer, so it adds only its own body. A
-// conversion whose largest entry has n bytes thus holds about
-// 2 x kMaxQueuedBytes + 2 x n bytes for entries and bodies.
+// conversion on w workers whose largest entry has n bytes thus holds about
+// 2 x 4 MiB x w + 2 x n bytes for entries and bodies.
 //
 // Failures never escape as exceptions: a worker that cannot be started
 // leaves fewer workers (none: all on the calling thread), a copy that cannot
@@ -20,6 +20,7 @@
 // that fails or runs out of memory gives a body with the reason instead.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -54,7 +55,9 @@ using Compressor = std::function<CompressedBody(std::span<const uint8_t>, std::v
 
 class CompressionPipeline {
  public:
-  static constexpr size_t kMaxQueuedBytes = 24u << 20;
+  // Each worker has room for a few entries of an ordinary game queued for
+  // it, and no more: what waits beyond that only holds memory.
+  static constexpr size_t kQueuedBytesPerWorker = 4u << 20;
 
   // No workers: every entry is compressed when it is submitted.
   explicit CompressionPipeline(size_t workers, Compressor compressor = CompressLzo1x999);
@@ -64,6 +67,9 @@ class CompressionPipeline {
   CompressionPipeline& operator=(const CompressionPipeline&) = delete;
 
   size_t workers() const { return workers_.size(); }
+  // The most the copies queued at once may hold: kQueuedBytesPerWorker for
+  // each worker (one's worth when there is none).
+  size_t max_queued_bytes() const { return kQueuedBytesPerWorker * std::max<size_t>(workers_.size(), 1); }
 
   // Whether an entry of this size can be submitted without passing the
   // memory bound; when not, the caller takes results first.

@@ -18,6 +18,17 @@ namespace {
 
 constexpr size_t kInitialIndexCapacity = 4096;
 
+// LZO1X stores a long run of equal bytes in about one byte per 255, and
+// ends every stream with 3 bytes: no body of n bytes of data is smaller.
+uint64_t LeastBodySize(uint64_t data_size) { return 3 + data_size / 256; }
+
+// FNV-1a, 64 bits: a fingerprint to find equal data by, not a proof.
+uint64_t Fingerprint(std::span<const uint8_t> data) {
+  uint64_t hash = 0xCBF29CE484222325u;
+  for (uint8_t byte : data) hash = (hash ^ byte) * 0x100000001B3u;
+  return hash;
+}
+
 size_t DefaultWorkers() {
   unsigned cores = std::thread::hardware_concurrency();
   return cores > 1 ? cores : 0;
@@ -79,16 +90,71 @@ void PackageBuilder::Enqueue(std::string_view name, std::span<const uint8_t> dat
     Tell(FormatText("Skip '%s': larger than 4 GiB", std::string(name).c_str()), Weight::kAltered, name);
     return;
   }
+  const std::string stored_name(name.substr(0, name.find('\0')));
+  // What cannot fit in any case is not compressed first: once a package
+  // nears 4 GiB, every further entry would cost LZO1X-999's time for nothing.
+  if (!FitsUnder4GiB(stored_name, pending_least_bytes_ + LeastBodySize(data.size()))) return;
+  const DataKey key{data.size(), Fingerprint(data)};
+  if (StoreAgain(name, data, key) || failed_) return;
   while (!failed_ && !pipeline_.QueueRoomFor(data.size())) StoreOldest();
   if (failed_) return;
-  pending_.push_back({std::string(name.substr(0, name.find('\0'))), static_cast<uint32_t>(data.size())});
+  pending_.push_back({stored_name, static_cast<uint32_t>(data.size()), key});
   if (!pipeline_.Submit(data)) {
     pending_.pop_back();
     Fail(FormatText("  Could not compress '%s': out of memory\n", std::string(name).c_str()), {});
     return;
   }
+  pending_least_bytes_ += LeastBodySize(data.size());
+  pending_keys_.insert(key);
   if (observer_ != nullptr) observer_->EntryRead(data.size());
   while (!failed_ && pipeline_.Full()) StoreOldest();
+}
+
+bool PackageBuilder::StoreAgain(std::string_view name, std::span<const uint8_t> data, const DataKey& key) {
+  if (!bodies_.contains(key) && !pending_keys_.contains(key)) return false;
+  // The body goes behind every entry added before this one.
+  while (!failed_ && !pipeline_.Empty()) StoreOldest();
+  const auto found = bodies_.find(key);
+  if (failed_ || found == bodies_.end()) return false;
+  std::vector<uint8_t> body(found->second.packed_size);
+  std::vector<uint8_t> unpacked(data.size());
+  lzo_uint unpacked_size = unpacked.size();
+  if (temp_store_->ReadAt(found->second.offset, body) != body.size() ||
+      lzo1x_decompress_safe(body.data(), body.size(), unpacked.data(), &unpacked_size, nullptr) != LZO_E_OK ||
+      unpacked_size != data.size() || !std::equal(unpacked.begin(), unpacked.end(), data.begin())) {
+    return false;  // other data of the same fingerprint, or a store that cannot be read back
+  }
+  if (observer_ != nullptr) observer_->EntryRead(data.size());
+  const std::string stored_name(name.substr(0, name.find('\0')));
+  if (observer_ != nullptr) observer_->EntryStored(data.size(), body.size());
+  if (FitsUnder4GiB(stored_name, body.size())) Record(stored_name, static_cast<uint32_t>(data.size()), body, key);
+  return true;
+}
+
+bool PackageBuilder::FitsUnder4GiB(const std::string& name, uint64_t body_size) {
+  // Offsets are 32-bit in the package; refuse a body that could not be addressed.
+  const uint64_t end_in_package =
+      temp_store_->size() + body_size + kPackageHeaderSize + kPackageEntrySize * kMaxEntries;
+  if (end_in_package <= std::numeric_limits<uint32_t>::max()) return true;
+  Tell(FormatText("Skip '%s': the package would pass 4 GiB", name.c_str()), Weight::kAltered, name);
+  return false;
+}
+
+void PackageBuilder::Record(const std::string& name, uint32_t unpacked_size, std::span<const uint8_t> body,
+                            const DataKey& key) {
+  PackageEntry entry;
+  entry.offset = static_cast<uint32_t>(temp_store_->size());
+  entry.packed_size = static_cast<uint32_t>(body.size());
+  entry.unpacked_size = unpacked_size;
+  entry.tag = kEntryTag;
+  if (!temp_store_->Append(body)) {
+    Fail("  Could not write the temporary store tmp.dat: the disk is full or failed\n", LastSystemError());
+    return;
+  }
+  bodies_.try_emplace(key, StoredBody{entry.offset, entry.packed_size});
+  const std::string stored_name = StoredEntryName(name);
+  std::memcpy(entry.name.data(), stored_name.data(), stored_name.size());
+  index_.push_back(entry);
 }
 
 void PackageBuilder::Fail(const std::string& line, const std::string& system_reason) {
@@ -103,6 +169,8 @@ void PackageBuilder::Fail(const std::string& line, const std::string& system_rea
 void PackageBuilder::StoreOldest() {
   PendingEntry pending = std::move(pending_.front());
   pending_.pop_front();
+  pending_least_bytes_ -= LeastBodySize(pending.unpacked_size);
+  pending_keys_.erase(pending.key);
   CompressedBody body = pipeline_.TakeOldest();
   if (failed_) return;
   if (observer_ != nullptr) observer_->EntryStored(pending.unpacked_size, body ? body->size() : 0);
@@ -110,28 +178,8 @@ void PackageBuilder::StoreOldest() {
     Fail(FormatText("  Could not compress '%s': %s\n", pending.name.c_str(), body.error.c_str()), {});
     return;
   }
-
-  // Offsets are 32-bit in the package; refuse a body that could not be addressed.
-  const uint64_t temp_size = temp_store_->size();
-  uint64_t end_in_package = temp_size + body->size() + kPackageHeaderSize + kPackageEntrySize * kMaxEntries;
-  if (end_in_package > std::numeric_limits<uint32_t>::max()) {
-    Tell(FormatText("Skip '%s': the package would pass 4 GiB", pending.name.c_str()), Weight::kAltered, pending.name);
-    return;
-  }
-
-  PackageEntry entry;
-  entry.offset = static_cast<uint32_t>(temp_size);
-  entry.packed_size = static_cast<uint32_t>(body->size());
-  entry.unpacked_size = pending.unpacked_size;
-  entry.tag = kEntryTag;
-  if (!temp_store_->Append(*body)) {
-    Fail("  Could not write the temporary store tmp.dat: the disk is full or failed\n", LastSystemError());
-    return;
-  }
-
-  const std::string stored_name = StoredEntryName(pending.name);
-  std::memcpy(entry.name.data(), stored_name.data(), stored_name.size());
-  index_.push_back(entry);
+  if (!FitsUnder4GiB(pending.name, body->size())) return;
+  Record(pending.name, pending.unpacked_size, *body, pending.key);
 }
 
 bool PackageBuilder::Finish(const std::string& package_path, PackageHeader& header) try {

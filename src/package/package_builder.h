@@ -14,10 +14,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/problem.h"
@@ -83,15 +86,32 @@ class PackageBuilder final : public EntrySink {
   const std::vector<PackageEntry>& entries() const { return index_; }
 
  private:
+  // An entry's data told apart without keeping it: its size and a hash.
+  // Equal keys are only a hint; the bytes are compared before a body is
+  // taken again.
+  using DataKey = std::pair<uint64_t, uint64_t>;
+  struct StoredBody {
+    uint64_t offset;  // in tmp.dat
+    uint32_t packed_size;
+  };
   struct PendingEntry {
     std::string name;
     uint32_t unpacked_size;
+    DataKey key;
   };
 
   // AddEntry after the Add line; may throw std::bad_alloc.
   void Enqueue(std::string_view name, std::span<const uint8_t> data);
   // Stores the oldest compressed body: record and tmp.dat.
   void StoreOldest();
+  // Stores the entry with the body of earlier data equal to it, when there
+  // is one; false when there is none (the data must be compressed).
+  bool StoreAgain(std::string_view name, std::span<const uint8_t> data, const DataKey& key);
+  // False, with the Skip line, when a body of that size placed after what
+  // tmp.dat holds could not be addressed by the 32-bit offsets.
+  bool FitsUnder4GiB(const std::string& name, uint64_t body_size);
+  // Appends the body to tmp.dat and records the entry.
+  void Record(const std::string& name, uint32_t unpacked_size, std::span<const uint8_t> body, const DataKey& key);
   bool WritePackage(ExclusiveFile& package, const PackageHeader& header);
   // Marks the run failed with the line (two blanks first, a line end last)
   // and the system's reason, when there is one; later entries are skipped.
@@ -112,6 +132,13 @@ class PackageBuilder final : public EntrySink {
   std::function<void()> before_replace_;
   std::vector<PackageEntry> index_;
   std::deque<PendingEntry> pending_;
+  // The least tmp.dat grows by for the entries pending now.
+  uint64_t pending_least_bytes_ = 0;
+  // The first body of each data met in this run, and the data in the
+  // pipeline: a game that names one file or member many times has it
+  // compressed once.
+  std::map<DataKey, StoredBody> bodies_;
+  std::set<DataKey> pending_keys_;
   CompressionPipeline pipeline_;
   BuildObserver* observer_ = nullptr;
 };

@@ -152,12 +152,33 @@ std::vector<std::string> CheckBodyLayout(const PackageIndex& index) {
   return problems;
 }
 
+std::vector<size_t> EntriesWithOwnBody(const PackageIndex& index) {
+  std::vector<size_t> by_offset;
+  for (size_t i = 0; i < index.entries.size(); ++i) {
+    const PackageEntry& entry = index.entries[i];
+    const uint64_t end = uint64_t{entry.offset} + entry.packed_size;
+    if (entry.offset >= index.bodies_start() && end <= index.file_size) by_offset.push_back(i);
+  }
+  std::stable_sort(by_offset.begin(), by_offset.end(),
+                   [&](size_t a, size_t b) { return index.entries[a].offset < index.entries[b].offset; });
+  std::vector<size_t> own;
+  uint64_t covered = 0;
+  for (size_t i : by_offset) {
+    const PackageEntry& entry = index.entries[i];
+    // An empty body shares no byte, whatever its offset.
+    if (entry.offset < covered && entry.packed_size > 0) continue;
+    own.push_back(i);
+    covered = std::max(covered, uint64_t{entry.offset} + entry.packed_size);
+  }
+  std::sort(own.begin(), own.end());
+  return own;
+}
+
 std::vector<std::string> CheckBodiesUnpack(PackageFile& package) {
   std::vector<std::string> problems;
   const PackageIndex& index = package.index();
-  for (size_t i = 0; i < index.entries.size(); ++i) {
+  for (size_t i : EntriesWithOwnBody(index)) {
     const PackageEntry& entry = index.entries[i];
-    if (!package.BodyInsideFile(entry)) continue;  // the layout check has said so
     UnpackedBody body = package.Unpack(entry);
     if (body.status != UnpackStatus::kOk) problems.push_back(EntryLabel(index, i) + ": " + body.problem);
   }
@@ -185,9 +206,8 @@ std::vector<std::string> CheckBodiesRecompress(PackageFile& package) {
                          ": differs from a fresh LZO1X-999 compression (damaged, or made by another compressor)");
     }
   };
-  for (size_t i = 0; i < index.entries.size(); ++i) {
+  for (size_t i : EntriesWithOwnBody(index)) {
     const PackageEntry& entry = index.entries[i];
-    if (!package.BodyInsideFile(entry)) continue;  // the layout check has said so
     UnpackedBody data = package.Unpack(entry);
     if (data.status != UnpackStatus::kOk) continue;  // the unpack check has said so
     auto body = package.ReadBody(entry);

@@ -27,11 +27,17 @@ std::vector<std::string> CheckIndexOrder(const PackageIndex& index);
 // (they are written back to back, so sorted by offset they must tile it).
 std::vector<std::string> CheckBodyLayout(const PackageIndex& index);
 
-// Every body that lies inside the file decompresses to exactly its
-// unpacked_size bytes.
+// The entries whose bodies the unpacking checks read, in index order: each
+// body inside the file once, and none that overlaps a body before it in the
+// file (the layout check names those). One body of a hostile index can stand
+// for every entry, and unpacking it once per entry would run for hours.
+std::vector<size_t> EntriesWithOwnBody(const PackageIndex& index);
+
+// Every body that lies inside the file and overlaps no other decompresses to
+// exactly its unpacked_size bytes.
 std::vector<std::string> CheckBodiesUnpack(PackageFile& package);
 
-// Every body that unpacks is what LZO1X-999 makes of its data today, byte
+// Every body that unpacks (of those the check above reads) is what LZO1X-999 makes of its data today, byte
 // for byte. LZO streams carry no checksum: a damaged literal byte still
 // unpacks to the right size, and only a fresh compression shows it. The
 // compressions run on every core.

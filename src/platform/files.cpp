@@ -84,11 +84,13 @@ std::FILE* OpenStream(const std::string& path, bool for_writing) {
 
 }  // namespace
 
+#ifdef _WIN32
 std::optional<InputFile> OpenNativeInputFile(const std::string& native_path) {
   std::FILE* file = OpenStream(native_path, false);
   if (file == nullptr) return std::nullopt;
   return InputFile(FileHandle(file));
 }
+#endif  // the POSIX form checks the file's kind first (files_posix.cpp)
 
 std::optional<OutputFile> OpenOutputFile(const std::string& path) {
   std::FILE* file = OpenStream(path, true);

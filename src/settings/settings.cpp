@@ -1,6 +1,8 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cctype>
 #include <cstring>
 #include <optional>
@@ -10,6 +12,7 @@
 #include "base/shift_jis.h"
 #include "package/package_builder.h"
 #include "settings/settings_keys.h"
+#include "settings/settings_lines.h"
 #include "settings/settings_source.h"
 
 namespace keldor {
@@ -103,83 +106,142 @@ bool IsSafeItemPath(std::string_view path) {
   return std::none_of(components.begin(), components.end(), [](std::string_view c) { return c == ".."; });
 }
 
-bool ReadSettings(std::string_view path, ConversionSettings& settings, PackageHeader& header, Console& console,
-                  SettingsDiagnosis* diagnosis) {
-  SettingsDiagnosis unused;
-  SettingsDiagnosis& told = diagnosis != nullptr ? *diagnosis : unused;
+namespace {
+
+// Every value of the file the rules look at, read and nothing tested: the
+// keys as the settings reader takes them, cut to their buffers.
+struct WrittenSettings {
+  std::string comments;
+  std::string title;        // at most 31 bytes
+  std::string title_whole;  // as written, to tell whether it was cut
+  std::string file_name;
+  std::array<uint32_t, std::size(keys::kNumberKeys)> numbers{};  // modulo 2^32
+  std::string runvers_text;
+  std::string grdat;
+  std::vector<ConversionItem> items;  // up to the first empty TYPE_nn, files as written
+  std::array<std::string, kColKeySlots> colkeys;
+  bool has_section = false;
+};
+
+// Parse: the values, from the text read once.
+WrittenSettings ParseSettings(const SettingsSource& source) {
+  auto text = [&source](const std::string& key, size_t buffer) { return source.Text(key, buffer); };
+  auto read = [&text](const keys::TextKey& key) { return text(key.name, key.buffer); };
+  WrittenSettings written;
+  written.has_section = source.has_section();
+  written.comments = read(keys::kComments);
+  written.title = read(keys::kTitle);
+  written.title_whole = read(keys::kTitleWhole);
+  written.file_name = read(keys::kFileName);
+  for (size_t i = 0; i < std::size(keys::kNumberKeys); ++i) written.numbers[i] = source.Number(keys::kNumberKeys[i].name);
+  written.runvers_text = read(keys::kRunversText);
+  written.grdat = read(keys::kGrdat);
+  for (size_t i = 0; i < kMaxItems; ++i) {
+    ConversionItem item{text(keys::kType.At(i), keys::kType.buffer), {}};
+    if (item.kind.empty()) break;
+    item.file = text(keys::kFile.At(i), keys::kFile.buffer);
+    written.items.push_back(std::move(item));
+  }
+  for (size_t i = 0; i < kColKeySlots; ++i) {
+    written.colkeys[i] = text(keys::kColKey.At(i), keys::kColKey.buffer);
+    if (written.colkeys[i].empty()) break;
+  }
+  return written;
+}
+
+// Check: the rules in their order; fills the settings and the header's
+// fields as far as it gets. False at the first broken rule, its reason told.
+bool CheckSettings(const WrittenSettings& written, const SettingsSource& source, ConversionSettings& settings,
+                   PackageHeader& header, SettingsDiagnosis& told, bool diagnose) {
   auto fail = [&told](std::string reason) {
     told.reason = std::move(reason);
     return false;
   };
-
-  const SettingsSource source{std::string(path)};
-  if (source.looks_like_utf8()) console.Write(kReadAsUtf8Line);
-  if (!source.error().empty()) return fail(source.error());
-  auto text = [&source](const std::string& key, size_t buffer) { return source.Text(key, buffer); };
-  auto read = [&text](const keys::TextKey& key) { return text(key.name, key.buffer); };
-
-  std::string comments = read(keys::kComments);
-  if (!comments.empty()) console.Write(FormatText("\n Comments : %s\n", comments.c_str()));
-
-  std::string title = read(keys::kTitle);
   header.TITLESTR.fill(0);
-  std::memcpy(header.TITLESTR.data(), title.data(), title.size());
-  if (title.empty()) {
-    return fail(source.has_section() ? std::string(keys::kTitle.name) + " is missing or empty"
-                                     : std::string("the file has no section [") + keys::kSection + "]");
+  std::memcpy(header.TITLESTR.data(), written.title.data(), written.title.size());
+  if (written.title.empty()) {
+    return fail(written.has_section ? std::string(keys::kTitle.name) + " is missing or empty"
+                                    : std::string("the file has no section [") + keys::kSection + "]");
   }
-  if (!IsSafeOutputName(title)) return fail(UnsafeNameReason(keys::kTitle.name, title));
-  if (diagnosis != nullptr) NoteCutTitle(read(keys::kTitleWhole), told);
+  if (!IsSafeOutputName(written.title)) return fail(UnsafeNameReason(keys::kTitle.name, written.title));
+  if (diagnose) NoteCutTitle(written.title_whole, told);
 
-  settings.FILENAME = read(keys::kFileName);
+  settings.FILENAME = written.file_name;
   if (settings.FILENAME.empty()) return fail(std::string(keys::kFileName.name) + " is missing or empty");
   if (!IsSafeOutputName(settings.FILENAME)) return fail(UnsafeNameReason(keys::kFileName.name, settings.FILENAME));
   if (EqualsIgnoringAsciiCase(settings.FILENAME, kTempStoreName)) {
     return fail(std::string(keys::kFileName.name) + " " + settings.FILENAME + " is the name of the temporary store");
   }
 
-  for (const keys::NumberKey& key : keys::kNumberKeys) {
+  for (size_t i = 0; i < std::size(keys::kNumberKeys); ++i) {
+    const keys::NumberKey& key = keys::kNumberKeys[i];
     // A number keeps its low 16 bits, as a signed value.
-    const int16_t value = static_cast<int16_t>(static_cast<uint16_t>(source.Number(key.name)));
+    const int16_t value = static_cast<int16_t>(static_cast<uint16_t>(written.numbers[i]));
     header.*key.field = value;
     if (!key.valid(value)) {
       if (&key == &keys::kRunvers) {
-        if (std::optional<std::string> reason = EchoFormReason(read(keys::kRunversText))) return fail(*reason);
+        if (std::optional<std::string> reason = EchoFormReason(written.runvers_text)) return fail(*reason);
       }
       return fail(key.Reason(value));
     }
     if (&key == &keys::kRunvers) header.CmpVer = kCmpVer;  // no key of its own
   }
 
-  settings.GRDAT = read(keys::kGrdat);
+  settings.GRDAT = written.grdat;
   UpperAscii(settings.GRDAT);
 
   settings.items.clear();
-  for (size_t i = 0; i < kMaxItems; ++i) {
-    ConversionItem item{text(keys::kType.At(i), keys::kType.buffer), {}};
-    if (item.kind.empty()) {
-      if (diagnosis != nullptr) NoteGapInItems(text, i, told);
-      break;
-    }
+  for (size_t i = 0; i < written.items.size(); ++i) {
+    const ConversionItem& item = written.items[i];
     const std::string file_key = keys::kFile.At(i);
-    item.file = text(file_key, keys::kFile.buffer);
     if (item.file.empty()) {
       return fail(FormatText("%s is empty but TYPE_%02zu is %s", file_key.c_str(), i, item.kind.c_str()));
     }
     if (!IsSafeItemPath(item.file)) return fail(UnsafeItemPathReason(file_key, item.file));
-    settings.items.push_back(std::move(item));
+    settings.items.push_back(item);
   }
-
-  settings.COLKEY.fill(std::string());
-  for (size_t i = 0; i < kColKeySlots; ++i) {
-    settings.COLKEY[i] = text(keys::kColKey.At(i), keys::kColKey.buffer);
-    if (settings.COLKEY[i].empty()) break;
+  if (diagnose && written.items.size() < kMaxItems) {
+    auto text = [&source](const std::string& key, size_t buffer) { return source.Text(key, buffer); };
+    NoteGapInItems(text, written.items.size(), told);
   }
+  settings.COLKEY = written.colkeys;
+  return true;
+}
 
+// Echo: the lines that show the settings as read.
+void EchoSettings(Console& console, const std::string& title, const ConversionSettings& settings,
+                  const PackageHeader& header) {
   console.Write("\n");
   console.Write(FormatText("  %s / %s\n", title.c_str(), settings.FILENAME.c_str()));
   console.Write("  " + VersionLine(header) + "\n");
   console.Write("\n");
+}
+
+}  // namespace
+
+bool ReadSettings(std::string_view path, ConversionSettings& settings, PackageHeader& header, Console& console,
+                  SettingsDiagnosis* diagnosis) {
+  SettingsDiagnosis unused;
+  SettingsDiagnosis& told = diagnosis != nullptr ? *diagnosis : unused;
+
+  const SettingsSource source{std::string(path)};
+  if (source.looks_like_utf8()) console.Write(kReadAsUtf8Line);
+  if (!source.error().empty()) {
+    told.reason = source.error();
+    return false;
+  }
+  for (size_t line : source.comments_not_utf8()) {
+    told.warnings.push_back(FormatText("line %zu is a comment with bytes that are no UTF-8; it is passed over", line));
+  }
+  for (SettingsLineNote& note : CheckSettingsLines(source.text())) {
+    (note.value_differs ? told.problems : told.warnings).push_back(std::move(note.text));
+  }
+
+  const WrittenSettings written = ParseSettings(source);
+  // Said before any rule is tested, so it stands even when one is broken.
+  if (!written.comments.empty()) console.Write(FormatText("\n Comments : %s\n", written.comments.c_str()));
+  if (!CheckSettings(written, source, settings, header, told, diagnosis != nullptr)) return false;
+  EchoSettings(console, written.title, settings, header);
   return true;
 }
 

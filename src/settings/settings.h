@@ -35,6 +35,9 @@ struct SettingsDiagnosis {
   std::string reason;
   // What passes the rules but will not come out as the user meant it.
   std::vector<std::string> problems;
+  // Lines of the file that are not read at all (a second section, a key
+  // past the last item, a comment that is no UTF-8 in a UTF-8 file).
+  std::vector<std::string> warnings;
 };
 
 // Reads and tests the settings file, fills the settings and the header's

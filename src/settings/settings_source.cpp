@@ -43,7 +43,44 @@ size_t SequenceLength(unsigned char lead) {
   return 0;
 }
 
+// The length of the well-formed UTF-8 sequence at the start, or 0 (a stray
+// byte, an overlong form, a surrogate, a sequence cut short).
+size_t WellFormedLength(std::string_view bytes) {
+  const unsigned char lead = static_cast<unsigned char>(bytes[0]);
+  const size_t length = SequenceLength(lead);
+  if (length <= 1 || length > bytes.size()) return length == 1 ? 1 : 0;
+  const unsigned char second = static_cast<unsigned char>(bytes[1]);
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  if (second < low || second > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
 }  // namespace
+
+bool IsAlmostUtf8(std::string_view bytes) {
+  // Japanese in UTF-8 is three bytes a character; Shift-JIS text forms such
+  // a sequence only by chance, between bytes that are no UTF-8 at all.
+  size_t in_long_sequences = 0;
+  size_t stray = 0;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t length = WellFormedLength(bytes.substr(i));
+    if (length == 0) {
+      ++stray;
+      ++i;
+      continue;
+    }
+    if (length >= 3) in_long_sequences += length;
+    i += length;
+  }
+  return stray > 0 && in_long_sequences >= 3 * stray;
+}
 
 bool IsNonAsciiUtf8(std::string_view bytes) {
   bool non_ascii = false;
@@ -87,15 +124,24 @@ ConvertedSettings SettingsTextToShiftJis(std::string_view utf8) {
       continue;
     }
     const std::string_view content = TrimBlanks(line.substr(0, line.find_first_of("\r\n")));
+    const bool is_utf8 = IsUtf8(line);
     if (content.starts_with(';')) {
       result.text += "\r\n";
+      if (!is_utf8) result.comments_not_utf8.push_back(line_number);
       continue;
     }
     const size_t equals = content.find('=');
-    result.error =
-        equals == std::string_view::npos
-            ? FormatText("line %zu is no UTF-8 text with a Shift-JIS form", line_number)
-            : std::string(TrimBlanks(content.substr(0, equals))) + " contains a character that has no Shift-JIS form";
+    const std::string key(TrimBlanks(content.substr(0, equals == std::string_view::npos ? 0 : equals)));
+    if (!is_utf8) {
+      result.error = FormatText(
+          "the file is UTF-8 but for line %zu%s, which holds bytes that are no UTF-8: save the file as UTF-8 or "
+          "as Shift-JIS throughout",
+          line_number, key.empty() ? "" : (" (" + key + ")").c_str());
+    } else {
+      result.error = equals == std::string_view::npos
+                         ? FormatText("line %zu is no UTF-8 text with a Shift-JIS form", line_number)
+                         : key + " contains a character that has no Shift-JIS form";
+    }
     return result;
   }
   return result;
@@ -116,11 +162,12 @@ SettingsSource::SettingsSource(std::string path) : path_(std::move(path)), text_
   const bool marked = std::string_view(text).starts_with(kUtf8Mark);
   // Without a mark, text beyond ASCII that is all valid UTF-8 is UTF-8 (what
   // editors on Linux write): Shift-JIS text is hardly ever valid UTF-8.
-  looks_like_utf8_ = !marked && IsNonAsciiUtf8(text);
+  looks_like_utf8_ = !marked && (IsNonAsciiUtf8(text) || IsAlmostUtf8(text));
   if (marked || looks_like_utf8_) {
     ConvertedSettings converted = SettingsTextToShiftJis(std::string_view(text).substr(marked ? kUtf8Mark.size() : 0));
     error_ = std::move(converted.error);
     converted_ = std::move(converted.text);
+    comments_not_utf8_ = std::move(converted.comments_not_utf8);
     has_section_ = HasSection(*converted_, kSection);
     return;
   }

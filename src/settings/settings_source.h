@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace keldor {
 
@@ -24,18 +25,25 @@ class SettingsSource {
   // Why the file cannot be read as settings: a UTF-8 character without a
   // Shift-JIS form, naming the key whose line holds it. Empty when it can.
   const std::string& error() const { return error_; }
-  // No byte-order mark, but the text beyond ASCII is all valid UTF-8: read
-  // as UTF-8 like a file with the mark, as Shift-JIS text is hardly ever
-  // valid UTF-8.
+  // No byte-order mark, but the text beyond ASCII is all valid UTF-8, or so
+  // nearly all that a stray byte must have crept in (IsAlmostUtf8): read as
+  // UTF-8 like a file with the mark, as Shift-JIS text is hardly ever valid
+  // UTF-8. A line with the stray byte is an error unless it is a comment.
   bool looks_like_utf8() const { return looks_like_utf8_; }
   // False when no line opens the section [KELDORSET] (or the file cannot be read).
   bool has_section() const { return has_section_; }
+  // The settings text as it is read: Shift-JIS, lines where the file has them.
+  const std::string& text() const { return converted_ ? *converted_ : text_; }
+  // The comment lines (numbered from 1) of a file read as UTF-8 that hold
+  // bytes which are no UTF-8: passed over, as every comment is.
+  const std::vector<size_t>& comments_not_utf8() const { return comments_not_utf8_; }
 
  private:
   std::string path_;
   std::string text_;                      // the file's bytes, read once
   std::optional<std::string> converted_;  // the Shift-JIS form of a UTF-8 file
   std::string error_;
+  std::vector<size_t> comments_not_utf8_;
   bool looks_like_utf8_ = false;
   bool has_section_ = false;
 };
@@ -46,12 +54,17 @@ class SettingsSource {
 struct ConvertedSettings {
   std::string text;
   std::string error;
+  std::vector<size_t> comments_not_utf8;  // line numbers, from 1
 };
 ConvertedSettings SettingsTextToShiftJis(std::string_view utf8);
 
 // True when a line of the text opens the section: its name in brackets,
 // blanks and ASCII case not counting.
 bool HasSection(std::string_view text, std::string_view section);
+
+// True when the bytes are UTF-8 but for a few stray bytes: the bytes in
+// sequences of three or four bytes outnumber the stray ones three to one.
+bool IsAlmostUtf8(std::string_view bytes);
 
 // True when the bytes are valid UTF-8 and at least one of them is not ASCII.
 bool IsNonAsciiUtf8(std::string_view bytes);

@@ -147,6 +147,28 @@ TEST(Cp932ToUtf8, SameOnEveryPlatform) {
   for (const auto& [cp932, utf8] : cases) EXPECT_EQ(Cp932ToUtf8(cp932), utf8) << cp932;
 }
 
+// Names for the WebAssembly file system, which decodes a stray byte by hand
+// (the bytes 80 80 80 6E read as "."): the node form wrote an entry named as
+// the first row to "/E". Every byte sequence comes out as UTF-8, and no
+// byte of a code without a character comes out on its own.
+TEST(Cp932ToWellFormedUtf8, EveryInputGivesUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x80\x80\x80n\x80\x80\x80n\x80\x80\x80oE",
+       "\xC2\x80\xC2\x80\xC2\x80n\xC2\x80\xC2\x80\xC2\x80n\xC2\x80\xC2\x80\xC2\x80oE"},
+      {"\x95\xCF\x83\x5C", "\xE5\xA4\x89\xE3\x82\xBD"},  // 変ソ
+      {"\x81", "\xEF\xBF\xBD"},                            // a lead byte cut at the end
+      {"\x85\x5Cx", "\xEF\xBF\xBDx"},                      // unassigned, trail 0x5C: one character
+      {"a\x81\x20z", "a\xEF\xBF\xBD z"},                    // a lead byte without its trail
+  };
+  for (const auto& [cp932, utf8] : cases) EXPECT_EQ(Cp932ToWellFormedUtf8(cp932), utf8) << cp932;
+  for (unsigned first = 0; first < 256; ++first) {
+    for (unsigned second : {0x00u, 0x2Eu, 0x2Fu, 0x5Cu, 0x80u, 0xFFu}) {
+      const std::string bytes{static_cast<char>(first), static_cast<char>(second)};
+      EXPECT_TRUE(IsUtf8(Cp932ToWellFormedUtf8(bytes))) << first << " " << second;
+    }
+  }
+}
+
 TEST(Utf8ToCp932, NoneForTextWithoutAForm) {
   EXPECT_EQ(Utf8ToCp932("a\xE3\x80\x9C"
                         "b.TXT"),
@@ -191,7 +213,14 @@ TEST(Cp932Carried, KeepsEveryNameWhole) {
   EXPECT_EQ(ShowCarriedCharacters(held), "C:\\Zo<U+00EB>\\\x83\x5C<U+1F600>\xA0\x81\x60");
   EXPECT_EQ(ShowCarriedCharacters(held, '?'), "C:\\Zo?\\\x83\x5C?\xA0\x81\x60");
   EXPECT_FALSE(HasCarriedCharacters("\x83\x5C\\a.TXT"));
-  EXPECT_EQ(Cp932CarriedToUtf16("\x85\x80"), u"\uFFFD\u0080");  // a carried form cut short: byte by byte
+  // A carried form cut short is an unassigned code: one character, so that
+  // its trail byte cannot become a separator (0x5C) on the way to Windows.
+  EXPECT_EQ(Cp932CarriedToUtf16("\x85\x80"), u"\uFFFD");
+  EXPECT_EQ(Cp932CarriedToUtf16("\x85\x5C\x85"), u"\uFFFD\uFFFD");
+  // A carried form of a character that has a code is no carried form: "\"
+  // written so would become a separator.
+  EXPECT_EQ(Cp932CarriedToUtf16("\x85\x80\x86\x80\x86\x81\x86\x9C"), u"\uFFFD\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(Cp932CarriedToUtf16("\x85\x80\x86\x80\x86\x80\x86\xAF"), u"\uFFFD\uFFFD\uFFFD\uFFFD");
 }
 
 #ifdef _WIN32

@@ -4,6 +4,7 @@
 // counts them alike, and the packages it writes are the same bytes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -68,6 +70,12 @@ void WriteGame(const TempFolder& temp) {
   std::vector<testing::PaclMember> many;
   for (size_t i = 0; i < kManyMembers; ++i) many.push_back({"M" + std::to_string(100000 + i), {}});
   temp.Write("game/MANY.PAC", testing::WritePaclArchive(many));
+  // Found by hand: opening the pipe waited for ever, and the links were left
+  // out without a word.
+  std::filesystem::create_directories(temp.path() + "game/ODD");
+  mkfifo((temp.path() + "game/ODD/PIPE.DAT").c_str(), 0644);
+  (void)symlink("NOWHERE.DAT", (temp.path() + "game/ODD/GONE.DAT").c_str());
+  (void)symlink("LOOP.DAT", (temp.path() + "game/ODD/LOOP.DAT").c_str());
 }
 
 const std::string kSettings = testing::SettingsHead("Faults", "FAULTS.PAK") +
@@ -79,6 +87,7 @@ const std::string kSettings = testing::SettingsHead("Faults", "FAULTS.PAK") +
                               "TYPE_05=PDTD\nFILE_05=PDT\\\n"
                               "TYPE_06=CGMF\nFILE_06=CGMODE.DAT\n"
                               "TYPE_07=PACL\nFILE_07=MANY.PAC\n"
+                              "TYPE_08=NORD\nFILE_08=ODD\\*.*\n"
                               "COLKEY_00=cut.pdt\n";
 
 // Each problem as every mode names it.
@@ -92,6 +101,9 @@ const std::vector<std::string> kProblems = {
     "'CUT.PDT': the picture stream ends 5 pixels early; they are black",
     "'CGMODE.DAT': its body is damaged: the PACK stream ends 192 bytes early; they are zeros",
     "9 entries are left out: a package holds at most 32,767 entries",
+    "'PIPE.DAT' cannot be opened: a named pipe, not a file",
+    "'GONE.DAT' cannot be opened: a link whose target is not there",
+    "'LOOP.DAT' cannot be opened: a link that leads back to itself",
     "COLKEY_00 'cut.pdt' matches no picture of the game, so it changes nothing; did you mean 'CUT.PDT'?",
 };
 
@@ -162,19 +174,19 @@ TEST(ProblemsInEveryMode, NamedAndCountedAlikeAndThePackageUnchanged) {
   auto batch = RunKeldor(convert);
   EXPECT_EQ(batch.exit_status, 0) << batch.err;
   ExpectEveryProblemOnce(batch.err, "keldor: item 04 (PACL 'ARC.PAC'): ");
-  EXPECT_NE(batch.err.find(", 9 problems\n"), std::string::npos) << batch.err;
+  EXPECT_NE(batch.err.find(", 12 problems\n"), std::string::npos) << batch.err;
   EXPECT_EQ(Occurrences(batch.err, "keldor: "), kProblems.size() + 1);  // and the summary
 
   auto strict = RunKeldor(convert + " --strict");
   EXPECT_EQ(strict.exit_status, 1);
   ExpectEveryProblemOnce(strict.err, "keldor: settings: COLKEY_00");
-  EXPECT_NE(strict.err.find(", 9 problems\nkeldor: --strict: "), std::string::npos) << strict.err;
+  EXPECT_NE(strict.err.find(", 12 problems\nkeldor: --strict: "), std::string::npos) << strict.err;
 
   auto dry = RunKeldor(convert + " --dry-run");
   EXPECT_EQ(dry.exit_status, 1);
   ExpectEveryProblemOnce(dry.out, "    Problem: 'CUT.PDT'");
   EXPECT_EQ(Occurrences(dry.out, "Problem: "), kProblems.size());
-  EXPECT_NE(dry.out.find(", 9 problems; nothing was written\n"), std::string::npos);
+  EXPECT_NE(dry.out.find(", 12 problems; nothing was written\n"), std::string::npos);
 
   temp.Write("interactive/.keep", std::string());
   TerminalRun interactive = RunOnTerminal({kcf, temp.path() + "game"}, temp.path() + "interactive");
@@ -184,7 +196,7 @@ TEST(ProblemsInEveryMode, NamedAndCountedAlikeAndThePackageUnchanged) {
   EXPECT_NE(interactive.screen.find("  Add 'CUT.PDT'\n  'CUT.PDT': the picture stream ends 5 pixels early; they are "
                                     "black\n\n"),
             std::string::npos);
-  const std::string count = "  9 problems (5 with data left out or altered, 4 warnings), each named above\n" +
+  const std::string count = "  12 problems (8 with data left out or altered, 4 warnings), each named above\n" +
                             FormatText(messages::kFinishedFormat, "FAULTS.PAK");
   EXPECT_NE(interactive.screen.find(count), std::string::npos) << interactive.screen.substr(0, 4000);
 

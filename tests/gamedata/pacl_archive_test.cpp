@@ -149,6 +149,14 @@ std::vector<DamageCase> DamageCases() {
   Bytes huge = PackCompress(Text("tiny"));
   StoreU32(huge, kPackUnpackedSizeOffset, 0xFFFFFFF0);
   const Bytes two_empty = WritePaclArchive({{"a", {}}, {"b", {}}});
+  // Found by hand: 4 GiB - 1 claimed by a 546 MB stream that breaks at its
+  // first item took 6 minutes and 8.45 GB, to store zeros. The same in
+  // small: 20 MiB claimed, plausible for a 3 MiB stream, none written.
+  Bytes breaks_at_once(kPackHeaderSize + (3u << 20));
+  std::copy(kPackMagic.begin(), kPackMagic.end(), breaks_at_once.begin());
+  StoreU32(breaks_at_once, kPackUnpackedSizeOffset, 20u << 20);
+  StoreU32(breaks_at_once, kPackPackedSizeOffset, static_cast<uint32_t>(breaks_at_once.size()));
+  breaks_at_once[kPackHeaderSize + 1] = 0x10;  // flags 0, then a reference 2 bytes back from nothing
 
   return {
       {"cut inside the last member's data",
@@ -188,6 +196,10 @@ std::vector<DamageCase> DamageCases() {
        "  Store 'BIG.TXT' as read: its PACK header claims 4294967280 bytes, more than its " +
            std::to_string(huge.size()) + " bytes can hold\n  Add 'BIG.TXT'\n  Add 'B'\n",
        {{"BIG.TXT", huge}, {"B", Text("next")}}},
+      {"PACK data whose stream breaks long before its claim are left out, never allocated",
+       WritePaclArchive({{"zeros.txt", breaks_at_once}, {"b", Text("next")}}),
+       "  Add 'B'\n",
+       {{"B", Text("next")}}},
   };
 }
 

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "gamedata/entry_name.h"
 #include "gamedata/file_scan.h"
 #include "support/memory_game_folders.h"
 #include "support/reader_harness.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace keldor {
 namespace {
@@ -44,6 +51,25 @@ TEST(ReadPlainFile, StoresTheFileUnderTheNameTheSettingsGive) {
                                            {"EMPTY.BIN", ""},
                                            {"SEEN.TXT", "scenario text"},
                                            {"SEEN.TXT", "scenario text"}}));
+}
+
+// Found by hand: a sparse file of 4 GiB was read whole (half a minute and
+// 4 GiB of memory) before the builder said it was too large. Its size is
+// taken from the file system first now; the file costs no disk space.
+TEST(ReadPlainFile, FileOf4GiBIsSkippedBeforeItIsRead) {
+  ReaderHarness h;
+  h.WriteGameFile("HUGE.DAT", "");
+  const std::string huge = h.game() + "HUGE.DAT";
+  std::filesystem::resize_file(huge, (uint64_t{1} << 32) + 14);
+  h.WriteGameFile("SMALL.DAT", "small");
+
+  ReadPlainFile(h.context, huge);
+  ReadPlainFile(h.context, h.game() + "SMALL.DAT");
+
+  EXPECT_EQ(h.console.text(), "  Skip 'HUGE.DAT': larger than 4 GiB\n  Add 'SMALL.DAT'\n");
+  ASSERT_EQ(h.problems.problems.size(), 1u);
+  EXPECT_EQ(h.problems.problems[0].weight, Weight::kAltered);
+  EXPECT_EQ(EntriesOf(h.Finish()), (Stored{{"SMALL.DAT", "small"}}));
 }
 
 class FileSetTest : public ::testing::Test {
@@ -127,6 +153,21 @@ TEST_F(FileSetTest, ListingThatFailsPartWayIsAWarningNamingTheFolder) {
   EXPECT_EQ(Read("wav\\*.WAV"), "  Add '.hidden.wav'\n  Add 'A.WAV'\n  Add 'b.wav'\n  Add 'c.Wav'\n")
       << "the next scan that runs to its end says nothing";
 }
+
+#ifndef _WIN32
+// Found by hand: a folder that cannot be entered gave only "the item yields
+// no entry", as if it held no match; the system's reason is a problem now.
+TEST_F(FileSetTest, FolderThatCannotBeReadIsAProblemWithItsReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  h.WriteGameFile("Shut/A.WAV", "a");
+  std::filesystem::permissions(h.game() + "Shut", std::filesystem::perms::none);
+  EXPECT_EQ(Read("shut\\*.WAV"), "");
+  std::filesystem::permissions(h.game() + "Shut", std::filesystem::perms::owner_all);
+  ASSERT_EQ(h.problems.problems.size(), 1u);
+  EXPECT_EQ(h.problems.problems[0].what,
+            "the folder '" + h.game() + "shut\\' cannot be read: " + std::string(std::strerror(EACCES)));
+}
+#endif
 
 // ソ and 表 in CP932 end in 0x5C; on disk their names are UTF-8.
 constexpr char kSoCp932[] = "\x83\x5C";

@@ -31,6 +31,7 @@
 #include "support/temp_folder.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -84,6 +85,9 @@ class GameWriter {
     ASSERT_GE(fd, 0);
     EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
     close(fd);  // the socket file stays
+  }
+  void Pipe(const std::string& cp932_path) const {
+    ASSERT_EQ(mkfifo((game_ + DiskName(cp932_path)).c_str(), 0644), 0) << cp932_path;
   }
 #endif
   // A symbolic link at the path (CP932, "/" separated) to the target, taken as it is.
@@ -281,6 +285,7 @@ void UnreadableGame(const GameWriter& write) {
   write.Link("LOOP.DAT", "LOOP.DAT");
   write.Link("GONE", "no such folder");
   write.Socket("SOCK.DAT");
+  write.Pipe("PIPE.DAT");  // opening it waited for a writer for ever
 }
 #endif
 
@@ -362,9 +367,10 @@ const GameCase kGameCases[] = {
     {"UnreadableEntries",
      UnreadableGame,
      HandItems({{"NORM", "GAMEEXE.INI"}, {"NORM", "A.DAT"}}),
-     {"  Warning: left out LOOP.DAT: cannot be read (" + std::string(std::strerror(ELOOP)) + ")",
-      "  Warning: left out GONE: cannot be read (" + std::string(std::strerror(ENOENT)) + ")",
-      "  Warning: left out SOCK.DAT: cannot be read (" + std::string(std::strerror(ENXIO)) + ")"},
+     {"  Warning: left out LOOP.DAT: cannot be read (a link that leads back to itself)",
+      "  Warning: left out GONE: cannot be read (a link whose target is not there)",
+      "  Warning: left out SOCK.DAT: cannot be read (a socket, not a file)",
+      "  Warning: left out PIPE.DAT: cannot be read (a named pipe, not a file)"},
      {";   LOOP.DAT: cannot be read ("}},
 #endif
 };

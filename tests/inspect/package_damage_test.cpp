@@ -10,6 +10,7 @@
 #include "base/byte_reader.h"
 #include "inspect/package_commands.h"
 #include "inspect/png_export.h"
+#include "package/package_verifier.h"
 #include "support/fake_platform.h"
 #include "support/package_files.h"
 #include "support/temp_folder.h"
@@ -68,6 +69,13 @@ std::vector<DamageCase> DamageCases() {
        1, 1},
       {"BodyInsideIndex", [](auto& f) { StoreU32(f, RecordAt(1) + 16, 70); }, "before the end of the index", 1, 1},
       {"BodiesOverlap", [](auto& f) { StoreU32(f, RecordAt(0) + 16, U32(f, RecordAt(1) + 16)); }, "overlaps", 1, 1},
+      {"EveryEntrySharesOneBody",
+       [](auto& f) {
+         for (size_t i = 1; i < 4; ++i) {
+           for (size_t field : {16, 20, 24}) StoreU32(f, RecordAt(i) + field, U32(f, RecordAt(0) + field));
+         }
+       },
+       "overlaps", 1, 1},
       {"BytesAfterLastBody",
        [](auto& f) {
          f.insert(f.end(), {1, 2, 3});
@@ -118,6 +126,37 @@ TEST_P(DamagedPackage, ListAndExtractFailOnlyWhereTheyMust) {
 
 INSTANTIATE_TEST_SUITE_P(Verify, DamagedPackage, ::testing::ValuesIn(DamageCases()),
                          [](const auto& param_info) { return std::string(param_info.param.label); });
+
+// Found by hand: 32,767 records naming one body that unpacks to 256 MiB made
+// verify unpack it once per record (hours; list and extract refuse such an
+// index at once). Each body is unpacked once now: this index of 3,000
+// records on one 16 MiB body would take minutes the old way.
+TEST(DamagedPackage, VerifyUnpacksASharedBodyOnce) {
+  TempFolder scratch;
+  auto built = testing::BuildTestPackage(scratch.path(), {{"ZERO.DAT", std::vector<uint8_t>(16u << 20)}});
+  const std::vector<uint8_t> one = testing::ReadFileBytes(built.path);
+  constexpr size_t kRecords = 3000;
+  std::vector<uint8_t> shared(one.begin(), one.begin() + 64);
+  StoreU16(shared, 12, kRecords);
+  for (size_t i = 0; i < kRecords; ++i) {
+    shared.insert(shared.end(), one.begin() + 64, one.begin() + 96);
+    StoreU32(shared, RecordAt(i) + 16, static_cast<uint32_t>(RecordAt(kRecords)));
+  }
+  shared.insert(shared.end(), one.begin() + 96, one.end());
+  testing::WriteFileForTests(built.path, shared);
+
+  Result<PackageFile> package = PackageFile::Open(built.path);
+  ASSERT_TRUE(package);
+  EXPECT_EQ(EntriesWithOwnBody(package->index()), std::vector<size_t>{0});
+  for (bool deep : {false, true}) {
+    StringConsole out, err;
+    EXPECT_EQ(VerifyPackageCommand(built.path, {out, err}, deep), kExitFailure);
+    EXPECT_NE(out.text().find("entry 2999 'ZERO.DAT': the body at offset 96064 overlaps the body of entry 2998"),
+              std::string::npos)
+        << out.text().substr(0, 400);
+    EXPECT_NE(out.text().find("FAILED: 2999 problems in a package of 3000 entries"), std::string::npos);
+  }
+}
 
 TEST(DamagedPackage, UndamagedBaseIsSound) {
   TempFolder scratch;

@@ -46,6 +46,12 @@ TEST(SafeFileName, TurnsEveryHostileNameIntoOneHarmlessName) {
       {"NUL.TXT", "_NUL.TXT"},
       {"COM1.DAT", "_COM1.DAT"},
       {"CONFIG.SYS", "CONFIG.SYS"},
+      // Windows opens the device for these as well.
+      {"CON .TXT", "_CON .TXT"},
+      {"conin$", "_conin$"},
+      {"CONOUT$.LOG", "_CONOUT$.LOG"},
+      {"LPT0", "_LPT0"},
+      {"CONIN", "CONIN"},
       // Shift-JIS characters are kept whole, also those ending in 0x5C;
       // a lone lead byte before a separator does not hide the separator.
       {"\x83\x5C.TXT", "\x83\x5C.TXT"},
@@ -87,6 +93,12 @@ TEST(ExtractCommand, HostileNamesStayInsideTheFolderAndNeverCollide) {
       {"SAME.TXT", Bytes("third")},
       {"/ABSOLUTE", Bytes("absolute")},
       {"\x83\x5C\x83\x74\x83\x67", Bytes("soft")},
+      // Found under node: the file system there read the first as "../E",
+      // and the two lone lead bytes as one name, "Extracted 15 of 15".
+      {"\x80\x80\x80n\x80\x80\x80n\x80\x80\x80oE", Bytes("stray bytes")},
+      {"\x81", Bytes("lone lead 81")},
+      {"\x82", Bytes("lone lead 82")},
+      {"\x85\x5C", Bytes("unassigned code, trail 5C")},
   };
   auto built = testing::BuildTestPackage(scratch.path(), entries);
   ASSERT_FALSE(built.path.empty());

@@ -28,7 +28,7 @@ TEST(CompressionPipeline, LargeEntryWaitsForTheQueueAndIsNotCopied) {
   ASSERT_EQ(pipeline.workers(), 2u);
 
   const std::vector<uint8_t> small(1000, 1);
-  const std::vector<uint8_t> large(CompressionPipeline::kMaxQueuedBytes + 1, 2);
+  const std::vector<uint8_t> large(pipeline.max_queued_bytes() + 1, 2);
   ASSERT_TRUE(pipeline.Submit(small));
   EXPECT_FALSE(pipeline.QueueRoomFor(large.size())) << "a large entry waits until every body is taken";
   EXPECT_TRUE(pipeline.QueueRoomFor(small.size()));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lzo/lzo1x.h>
 
+#include <atomic>
 #include <filesystem>
 #include <random>
 
@@ -141,6 +142,43 @@ TEST_F(PackageBuilderTest, RefusesEntriesBeyondWhatTheCountHolds) {
   ASSERT_TRUE(builder.Finish(folder_.path() + "big.pak", header));
   EXPECT_EQ(header.entry_count, 32767);
   EXPECT_EQ(builder.entries().size(), kMaxEntries);
+}
+
+// Found by hand: a PACL archive of 20,000 records naming one 64 KiB member
+// made 20,000 compressions with LZO1X-999 (minutes, for a 1.3 GB package).
+// Equal data are compressed once and their body written again: the package
+// is the same bytes as before, each entry with a body of its own.
+TEST_F(PackageBuilderTest, EqualDataAreCompressedOnce) {
+  std::atomic<int> compressions = 0;
+  auto counting = [&](std::span<const uint8_t> data, std::vector<uint8_t>& work) {
+    ++compressions;
+    return CompressLzo1x999(data, work);
+  };
+  std::vector<uint8_t> member(64 * 1024);
+  for (size_t i = 0; i < member.size(); ++i) member[i] = static_cast<uint8_t>(i * 7 / 5);
+  const std::vector<uint8_t> other = Bytes("other data");
+  PackageBuilder builder(console_, std::nullopt, counting);
+  ASSERT_TRUE(builder.Open(folder_.path()));
+  constexpr size_t kCopies = 200;
+  for (size_t i = 0; i < kCopies; ++i) builder.AddEntry(FormatText("M%03zu", i), i == 100 ? other : member);
+  PackageHeader header = PackageHeader::WithMagic();
+  ASSERT_TRUE(builder.Finish(folder_.path() + "same.pak", header));
+  EXPECT_EQ(compressions, 2);
+
+  const std::vector<uint8_t> package = ReadFileBytes(folder_.path() + "same.pak");
+  std::vector<uint8_t> work;
+  const CompressedBody alone = CompressLzo1x999(member, work);
+  ASSERT_TRUE(static_cast<bool>(alone));
+  uint64_t bodies = 0;
+  for (const PackageEntry& entry : IndexOf(package)) {
+    const bool is_other = entry.name_text() == "M100";
+    EXPECT_EQ(Decompress(package, entry), is_other ? other : member) << entry.name_text();
+    if (!is_other) {
+      EXPECT_EQ(entry.packed_size, alone->size());
+    }
+    bodies += entry.packed_size;
+  }
+  EXPECT_EQ(package.size(), 64 + 32 * kCopies + bodies) << "every entry has a body of its own";
 }
 
 // A package that cannot be created fails the run and leaves nothing behind:

@@ -62,5 +62,66 @@ TEST(Utf8Settings, ShiftJisFileHasNoWarning) {
   EXPECT_EQ(outcome.header.title(), title);
 }
 
+// Found by hand: a UTF-8 file with one stray byte (here 0x93, even in a
+// comment) was read whole as Shift-JIS, its title turned into mojibake in
+// the header and the output folder, with 0 problems. A stray byte in a
+// comment is named and the file read as UTF-8; one in a key is refused.
+TEST(Utf8Settings, AlmostUtf8IsNeverReadAsShiftJis) {
+  auto in_comment = ReadSettingsText("; old note \x93\n" + testing::SettingsHead(kGameUtf8, "GAME.PAK"));
+  ASSERT_TRUE(in_comment.ok) << in_comment.diagnosis.reason;
+  EXPECT_TRUE(in_comment.console.starts_with(kReadAsUtf8)) << in_comment.console;
+  EXPECT_EQ(in_comment.header.title(), kGameShiftJis);
+  EXPECT_EQ(in_comment.diagnosis.warnings,
+            std::vector<std::string>{"line 1 is a comment with bytes that are no UTF-8; it is passed over"});
+
+  auto in_key = ReadSettingsText(testing::SettingsHead(kGameUtf8, "GAME\x93.PAK"));
+  EXPECT_FALSE(in_key.ok);
+  EXPECT_EQ(in_key.diagnosis.reason,
+            "the file is UTF-8 but for line 3 (FILENAME), which holds bytes that are no UTF-8: save the file as UTF-8 "
+            "or as Shift-JIS throughout");
+}
+
+// Lines the profile form reads past without a word: each is named by its
+// line, a problem where the value read is not the one written, a warning
+// where the line is only not read.
+TEST(SettingsLines, NamedByTheirLine) {
+  struct Row {
+    std::string tail;  // after SettingsHead's six lines
+    std::vector<std::string> problems;
+    std::vector<std::string> warnings;
+  };
+  const Row rows[] = {
+      {"TYPE_00=NORM\nFILE_00=GAMEEXE.INI\n", {}, {}},
+      {"[KELDORSET]\nTYPE_00=NORM\nFILE_00=A\n",
+       {},
+       {"line 7: [KELDORSET] stands a second time: only the first section is read, so the 2 keys of this one are "
+        "not"}},
+      {"TYPE_100=NORM\nFILE_100=A\nCOLKEY_16=X.PDT\nTYPE_5=NORM\n",
+       {},
+       {"line 7: TYPE_100 is never read: the keys run from TYPE_00 to TYPE_99",
+        "line 8: FILE_100 is never read: the keys run from FILE_00 to FILE_99",
+        "line 9: COLKEY_16 is never read: the keys run from COLKEY_00 to COLKEY_15",
+        "line 10: TYPE_5 is never read: the key is written TYPE_05"}},
+      {std::string("TYPE_00=NORM\nFILE_00=GAMEEXE.INI\0XYZ\n", 37),
+       {"line 8: the value of FILE_00 holds a NUL byte: only 'GAMEEXE.INI' before it is read"},
+       {}},
+      {"[other]\nRUNVERS=4294968909\n", {}, {}},
+      {"TITLESTR=Again\n", {}, {"line 7: TITLESTR stands a second time (first on line 2); only the first is read"}},
+  };
+  for (const Row& row : rows) {
+    auto outcome = ReadSettingsText(testing::SettingsHead() + row.tail);
+    ASSERT_TRUE(outcome.ok) << row.tail << outcome.diagnosis.reason;
+    EXPECT_EQ(outcome.diagnosis.problems, row.problems) << row.tail;
+    EXPECT_EQ(outcome.diagnosis.warnings, row.warnings) << row.tail;
+  }
+  // The number as read, modulo 2^32, is 1613 and passes: the header would
+  // hold a version nobody wrote.
+  auto wrapped = ReadSettingsText("[KELDORSET]\nTITLESTR=T\nFILENAME=T.PAK\nRUNVERS=4294968909\nGRPBITS=16\nMSKBITS=8\n");
+  ASSERT_TRUE(wrapped.ok);
+  EXPECT_EQ(wrapped.diagnosis.problems,
+            std::vector<std::string>{"line 4: RUNVERS 4294968909 is larger than 32 bits hold: it would be read as "
+                                     "another number"});
+}
+
 }  // namespace
 }  // namespace keldor

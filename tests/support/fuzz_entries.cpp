@@ -9,10 +9,12 @@
 
 #include "base/ascii_case.h"
 #include "base/byte_reader.h"
+#include "base/cp932.h"
 #include "base/shift_jis.h"
 #include "gamedata/cgm_data.h"
 #include "gamedata/pack_decode.h"
 #include "gamedata/pacl_archive.h"
+#include "gamedata/pacl_index.h"
 #include "gamedata/reader_context.h"
 #include "image/half_size.h"
 #include "image/pdt_decoder.h"
@@ -125,6 +127,12 @@ void FuzzPackDecode(std::span<const uint8_t> input) {
   input = Capped(input);
   std::optional<std::vector<uint8_t>> decoded = PackDecode(input);
   if (decoded) Check(*decoded == ReferencePackDecode(input), "PackDecode agrees with the byte-by-byte reading");
+  // The measure taken before an output is allocated is what decoding writes.
+  std::optional<PackHeader> header = ReadPackHeader(input);
+  if (header && decoded) {
+    const PackDecodeEnd end = PackDecodeInto(input, *header, *decoded);
+    Check(PackStreamYield(input, *header) == end.written, "PackStreamYield is what the decoder writes");
+  }
 }
 
 void FuzzPdt(std::span<const uint8_t> input) {
@@ -244,6 +252,71 @@ void FuzzExtractName(std::span<const uint8_t> input) {
   const std::string safe = SafeFileName(name);
   Check(IsOneNameInsideItsFolder(safe), "an extracted name names one file inside its folder");
   Check(safe.back() != '.' && safe.back() != ' ', "an extracted name keeps no trailing dot or blank");
+}
+
+namespace {
+
+// The separators of a Shift-JIS text: single-byte characters "\\" and "/".
+size_t OwnSeparators(std::string_view cp932) {
+  size_t count = 0;
+  for (size_t i = 0; i < cp932.size(); i += CharacterLength(cp932, i)) {
+    if (CharacterLength(cp932, i) == 1 && (cp932[i] == '\\' || cp932[i] == '/')) ++count;
+  }
+  return count;
+}
+
+size_t Separators(std::u16string_view wide) {
+  return static_cast<size_t>(std::count(wide.begin(), wide.end(), u'\\') + std::count(wide.begin(), wide.end(), u'/'));
+}
+
+}  // namespace
+
+void FuzzCp932(std::span<const uint8_t> input) {
+  const std::string bytes(reinterpret_cast<const char*>(input.data()), std::min<size_t>(input.size(), 4096));
+  const size_t separators = OwnSeparators(bytes);
+  Check(Separators(Cp932ToUtf16(bytes)) == separators, "Cp932ToUtf16 makes no separator of its own");
+  Check(Separators(Cp932CarriedToUtf16(bytes)) == separators, "Cp932CarriedToUtf16 makes no separator of its own");
+  const std::string well_formed = Cp932ToWellFormedUtf8(bytes);
+  Check(IsUtf8(well_formed), "Cp932ToWellFormedUtf8 gives UTF-8");
+  Check(Separators(Utf8ToUtf16(well_formed)) == separators, "Cp932ToWellFormedUtf8 makes no separator of its own");
+
+  // The same characters again, whichever of several codes stood for one.
+  const std::string utf8 = Cp932ToUtf8(bytes);
+  if (std::optional<std::string> back = Utf8ToCp932(utf8)) {
+    Check(Cp932ToUtf8(*back) == utf8, "Shift-JIS to UTF-8 and back keeps the characters");
+  }
+  // The input as UTF-8: the shown form equals the plain one where it exists.
+  if (std::optional<std::string> plain = Utf8ToCp932(bytes)) {
+    Check(Utf8ToCp932Shown(bytes) == *plain, "the shown form of convertible UTF-8 is the plain one");
+  }
+  // The input as UTF-16 units: a name held in Shift-JIS for Windows names
+  // the same file on its way back (a character with a code takes that
+  // code's character, as Windows' own conversion does; the rest is carried).
+  std::u16string units;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    units.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+  }
+  const std::string held = Utf16ToCp932Carried(units);
+  const std::u16string back = Cp932CarriedToUtf16(held);
+  Check(Utf16ToCp932Carried(back) == held, "a name held for Windows comes back as the same name");
+  Check(Separators(back) == Separators(Utf8ToUtf16(Utf16ToUtf8(units))), "a name held for Windows keeps its separators");
+}
+
+void FuzzPaclIndex(std::span<const uint8_t> input) {
+  const std::string& path = WriteInputFile(Capped(input));
+  constexpr size_t kHead = 64;
+  const std::vector<PaclMemberHead> heads = ReadPaclMemberHeads(path, kHead);
+  ReaderSetup setup;
+  size_t next_head = 0;
+  WalkPaclArchive(setup.context, path, [&](std::string_view name, std::vector<uint8_t> data) {
+    const std::span<const uint8_t> start(data.data(), std::min(data.size(), kHead));
+    while (next_head < heads.size() &&
+           !(heads[next_head].name == name && std::ranges::equal(heads[next_head].head, start))) {
+      ++next_head;
+    }
+    Check(next_head < heads.size(), "every member the walk hands on stands among the heads, in order");
+    ++next_head;
+  });
 }
 
 }  // namespace keldor::testing

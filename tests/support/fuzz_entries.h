@@ -58,6 +58,18 @@ void FuzzSettings(std::span<const uint8_t> input);
 // is never empty, "." or "..", holds no separator and stays in its folder.
 void FuzzExtractName(std::span<const uint8_t> input);
 
+// The bytes as Shift-JIS through our CP932 table, and as UTF-8 and UTF-16
+// the other way: a separator comes out only where the text has one of its
+// own (never from a trail byte or a carried form); names carried for
+// Windows come back whole; the shown form of UTF-8 equals the plain one
+// wherever that exists; the form for UTF-8 file systems is UTF-8.
+void FuzzCp932(std::span<const uint8_t> input);
+
+// The bytes as a PACL archive, looked into by its index (as `init` does)
+// and walked (as a conversion does): every member the walk hands on stands
+// among the heads, in the same order, its head the start of its data.
+void FuzzPaclIndex(std::span<const uint8_t> input);
+
 struct FuzzTarget {
   std::string_view name;  // also the corpus folder tests/fuzz_corpus/<name>
   void (*run)(std::span<const uint8_t> input);
@@ -74,6 +86,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"pdt_round_trip", FuzzPdtRoundTrip},
     {"settings", FuzzSettings},
     {"extract_name", FuzzExtractName},
+    {"cp932", FuzzCp932},
+    {"pacl_index", FuzzPaclIndex},
 };
 
 }  // namespace keldor::testing

@@ -74,6 +74,19 @@ std::vector<Seed> MakeSeeds(const std::string& work) {
                                      {"SIXTEEN_BYTES_NM", Text("x")},
                                      {"bg.pdt", EncodePdt24(odd)}})});
   seeds.push_back({"pacl", "empty.pac", WritePaclArchive({})});
+  // One member's bytes named twice, and a record whose bytes run past the end.
+  Bytes shared = WritePaclArchive({{"a.txt", PackCompress(SampleText())}, {"b.txt", Text("b")}});
+  StoreU32(shared, 32 + 32 + 16, 64 + 32);
+  seeds.push_back({"pacl_index", "members.pac", seeds[seeds.size() - 2].bytes});
+  seeds.push_back({"pacl_index", "shared.pac", shared});
+
+  // ソ表 (trail byte 0x5C), a lone lead byte, an unassigned code with trail
+  // 0x5C, a carried form of "\\", stray bytes that a hand-made UTF-8
+  // decoder reads as "../", and UTF-8 text.
+  seeds.push_back({"cp932", "trail_5c.txt", Text("\x83\x5C\x95\x5C\\x\x81")});
+  seeds.push_back({"cp932", "carried.txt", Text("\x85\x5C\x85\x80\x86\x80\x86\x81\x86\x9C/")});
+  seeds.push_back({"cp932", "stray.txt", Text("\x80\x80\x80n\x80\x80\x80n\x80\x80\x80oE")});
+  seeds.push_back({"cp932", "utf8.txt", Text("\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0 \xF0\x9F\x98\x80")});
 
   const Bytes header_rest = Text("header carried unchanged");
   seeds.push_back({"cgm", "mode.cgm", WriteCgmFile(header_rest, Bytes(100, 1))});

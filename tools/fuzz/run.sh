@@ -24,7 +24,7 @@ fi
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(pack_decode pdt package pacl cgm pdtf pacl_round_trip pdt_round_trip settings extract_name)
+[ ${#targets[@]} -gt 0 ] || targets=(pack_decode pdt package pacl cgm pdtf pacl_round_trip pdt_round_trip settings extract_name cp932 pacl_index)
 
 cmake --build "$build" --target fuzzers -- -j2
 for target in "${targets[@]}"; do

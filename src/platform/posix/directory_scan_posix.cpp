@@ -48,7 +48,10 @@ std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
     if (listed ? !MatchesWildcard(name_pattern, *listed) : !MatchesWildcard(utf8_pattern, name)) continue;
     struct stat info;
     std::string full = *folder + (folder->back() == '/' ? "" : "/") + name;
-    if (stat(full.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
+    // A name that cannot be reached (a link to nothing or to itself, a link
+    // through a folder that cannot be entered) is listed: opening it tells
+    // the reader why it is left out, where skipping it here said nothing.
+    if (stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
     entries.push_back(DirectoryEntry{listed.value_or(name), false, listed.has_value()});
   }
   closedir(dir);

@@ -3,6 +3,7 @@
 // without regard to ASCII case, names compared in their Shift-JIS form (a
 // Japanese install copied to Linux has UTF-8 names on disk).
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -98,22 +99,106 @@ std::optional<std::string> ResolveExistingPath(std::string_view path) {
   return current;
 }
 
+namespace {
+
+// Why the last open failed where errno has no words of its own (a pipe is
+// no error to the system); cleared by every open.
+thread_local std::string refusal;
+
+void Refuse(std::string reason) {
+  refusal = std::move(reason);
+  errno = EINVAL;
+}
+
+// What a node that is neither a file nor a folder is, for the refusal.
+std::string KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe, not a file";
+  if (S_ISSOCK(mode)) return "a socket, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
+  return "not a plain file";
+}
+
+// Why a name that is in the listing cannot be opened, where the system's
+// own words would mislead: a socket (which no open reaches), a link that
+// leads nowhere, back to itself, or through a folder that cannot be entered.
+void ExplainUnreachable(const std::string& native) {
+  struct stat link;
+  struct stat target;
+  if (lstat(native.c_str(), &link) != 0) return;
+  if (stat(native.c_str(), &target) == 0) {
+    if (!S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) Refuse(KindOf(target.st_mode));
+    return;
+  }
+  const int cause = errno;
+  if (!S_ISLNK(link.st_mode)) return;
+  if (cause == ENOENT || cause == ENOTDIR) Refuse("a link whose target is not there");
+  else if (cause == ELOOP) Refuse("a link that leads back to itself");
+  else Refuse("a link whose target cannot be reached (" + std::string(std::strerror(cause)) + ")");
+}
+
+// The native path of the file the settings path names, also when only a
+// link that leads nowhere stands there (so that the refusal can say so).
+std::optional<std::string> NameInItsFolder(std::string_view path) {
+  const size_t cut = LastSeparator(path);
+  std::optional<std::string> folder =
+      cut == std::string_view::npos ? std::optional<std::string>("") : ResolveExistingPath(path.substr(0, cut + 1));
+  if (!folder) return std::nullopt;
+  std::optional<std::string> name = MatchComponent(*folder, path.substr(cut == std::string_view::npos ? 0 : cut + 1));
+  if (!name) return std::nullopt;
+  return Join(*folder, *name);
+}
+
+}  // namespace
+
+std::optional<InputFile> OpenNativeInputFile(const std::string& native_path) {
+  refusal.clear();
+  // Opening a pipe for reading waits for a writer, and a device may never
+  // answer: the kind is checked on the open descriptor, which a check
+  // before the open could not promise (the name may change in between).
+  const int fd = open(native_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int cause = errno;
+    ExplainUnreachable(native_path);
+    if (refusal.empty()) errno = cause;
+    return std::nullopt;
+  }
+  struct stat info {};
+  const bool known = fstat(fd, &info) == 0;
+  if (!known || !S_ISREG(info.st_mode)) {
+    const int cause = errno;
+    close(fd);
+    if (!known) {
+      errno = cause;
+    } else if (S_ISDIR(info.st_mode)) {
+      errno = EISDIR;
+    } else {
+      Refuse(KindOf(info.st_mode));
+    }
+    return std::nullopt;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int cause = errno;
+    close(fd);
+    errno = cause;
+    return std::nullopt;
+  }
+  return InputFile(FileHandle(file));
+}
+
 std::optional<InputFile> OpenInputFile(std::string_view path) {
   // errno tells the caller why, through LastSystemError.
+  refusal.clear();
   auto native = ResolveExistingPath(path);
   if (!native) {
+    std::optional<std::string> named = NameInItsFolder(path);
     errno = ENOENT;
+    if (named) ExplainUnreachable(*named);
     return std::nullopt;
   }
-  struct stat info;
-  if (stat(native->c_str(), &info) != 0) return std::nullopt;
-  if (S_ISDIR(info.st_mode)) {
-    errno = EISDIR;
-    return std::nullopt;
-  }
-  std::FILE* file = std::fopen(native->c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  return InputFile(FileHandle(file));
+  return OpenNativeInputFile(*native);
 }
 
 namespace {
@@ -190,12 +275,22 @@ std::string InteractiveOutputBase() {
   return current.ends_with('/') ? current : current + '/';
 }
 
-std::string LastSystemError() { return std::strerror(errno); }
+std::string LastSystemError() {
+  if (!refusal.empty() && errno == EINVAL) return refusal;
+  return std::strerror(errno);
+}
 
 bool LastSystemErrorIsNotFound() { return errno == ENOENT || errno == ENOTDIR; }
 
 std::string NativeName(std::string_view cp932_name) {
+#ifdef __EMSCRIPTEN__
+  // The WebAssembly file system takes every name as UTF-8 and decodes a byte
+  // that starts no sequence by hand (80 80 80 6E reads as "."), so it gets
+  // nothing else, whatever the locale.
+  return Cp932ToWellFormedUtf8(cp932_name);
+#else
   return LocaleIsUtf8() ? Cp932ToUtf8(cp932_name) : std::string(cp932_name);
+#endif
 }
 
 }  // namespace keldor

@@ -1,0 +1,201 @@
+#include "settings/settings_lines.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include "base/ascii_case.h"
+#include "base/text_format.h"
+#include "settings/settings_keys.h"
+
+namespace keldor {
+
+namespace keys = settings_keys;
+
+namespace {
+
+// Blanks as the profile reader takes them (Ctrl+Z, the old end-of-file mark, too).
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == 0x1A; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  UpperAscii(upper);
+  return upper;
+}
+
+// The lines as the profile reader ends them: CR, LF and CRLF.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+      lines.push_back(text);
+      break;
+    }
+    lines.push_back(text.substr(0, end));
+    const size_t after = text.substr(end).starts_with("\r\n") ? end + 2 : end + 1;
+    text.remove_prefix(after);
+  }
+  return lines;
+}
+
+std::optional<std::string_view> SectionName(std::string_view line) {
+  if (!line.starts_with('[')) return std::nullopt;
+  const size_t close = line.rfind(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return Trim(line.substr(1, close - 1));
+}
+
+// Why a numbered key is never read: its number lies past the list, or it is
+// not written with two digits. None for a key of the list or any other key.
+std::optional<std::string> UnreadNumberedKey(const std::string& key) {
+  struct List {
+    const keys::NumberedKey& key;
+    size_t count;
+  };
+  const List lists[] = {{keys::kType, 100}, {keys::kFile, 100}, {keys::kColKey, 16}};
+  for (const List& list : lists) {
+    const std::string stem = std::string(list.key.stem) + "_";
+    if (!key.starts_with(stem) || key.size() == stem.size()) continue;
+    const std::string_view digits = std::string_view(key).substr(stem.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    const size_t significant = digits.size() - std::min(digits.find_first_not_of('0'), digits.size());
+    const size_t number = significant > 4 ? SIZE_MAX : std::stoul(std::string(digits));
+    if (number >= list.count) {
+      return FormatText("%s is never read: the keys run from %s to %s", key.c_str(), list.key.At(0).c_str(),
+                        list.key.At(list.count - 1).c_str());
+    }
+    if (digits.size() != 2) {
+      return FormatText("%s is never read: the key is written %s", key.c_str(), list.key.At(number).c_str());
+    }
+  }
+  return std::nullopt;
+}
+
+// The number as the reader takes it (sign, "0x"/"0o"/"0b", digits up to the
+// first that does not belong), when it is larger than 32 bits can hold.
+bool NumberOverflows(std::string_view value) {
+  while (!value.empty() && static_cast<unsigned char>(value.front()) <= ' ') value.remove_prefix(1);
+  if (!value.empty() && (value.front() == '+' || value.front() == '-')) value.remove_prefix(1);
+  uint64_t base = 10;
+  if (value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'o' || value[1] == 'b')) {
+    base = value[1] == 'x' ? 16 : value[1] == 'o' ? 8 : 2;
+    value.remove_prefix(2);
+  }
+  uint64_t total = 0;
+  for (char c : value) {
+    const char lower = static_cast<char>(c | 0x20);
+    uint64_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<uint64_t>(c - '0');
+    } else if (lower >= 'a' && lower <= 'z') {
+      digit = static_cast<uint64_t>(lower - 'a' + 10);
+    } else {
+      break;
+    }
+    if (digit >= base) break;
+    total = total * base + digit;
+    if (total > UINT32_MAX) return true;
+  }
+  return false;
+}
+
+bool IsNumberKey(const std::string& key) {
+  return std::any_of(std::begin(keys::kNumberKeys), std::end(keys::kNumberKeys),
+                     [&](const keys::NumberKey& number) { return key == number.name; });
+}
+
+class LineWalk {
+ public:
+  void Line(size_t number, std::string_view raw) {
+    const std::string_view line = Trim(raw);
+    if (std::optional<std::string_view> name = SectionName(line)) {
+      EndSecondSection();
+      const bool ours = EqualsIgnoringAsciiCase(*name, keys::kSection);
+      sections_ += ours ? 1 : 0;
+      in_first_ = ours && sections_ == 1;
+      second_at_ = ours && sections_ > 1 ? number : 0;
+      return;
+    }
+    if (line.empty() || line.front() == ';') return;
+    if (second_at_ != 0) {
+      ++second_keys_;
+      return;
+    }
+    if (in_first_) Key(number, line);
+  }
+
+  std::vector<SettingsLineNote> Finish() {
+    EndSecondSection();
+    return std::move(notes_);
+  }
+
+ private:
+  void Key(size_t number, std::string_view line) {
+    const size_t equals = line.find('=');
+    const std::string key = Upper(Trim(line.substr(0, equals)));
+    const std::string_view value = equals == std::string_view::npos ? std::string_view() : Trim(line.substr(equals + 1));
+    const auto [first, fresh] = first_line_.emplace(key, number);
+    if (!fresh) {
+      Note(number, false,
+           FormatText("%s stands a second time (first on line %zu); only the first is read", key.c_str(),
+                      first->second));
+      return;
+    }
+    if (std::optional<std::string> unread = UnreadNumberedKey(key)) {
+      Note(number, false, *unread);
+      return;
+    }
+    if (const size_t nul = value.find('\0'); nul != std::string_view::npos) {
+      Note(number, true,
+           FormatText("the value of %s holds a NUL byte: only '%s' before it is read", key.c_str(),
+                      std::string(value.substr(0, nul)).c_str()));
+      return;
+    }
+    if (IsNumberKey(key) && NumberOverflows(value)) {
+      Note(number, true,
+           FormatText("%s %s is larger than 32 bits hold: it would be read as another number", key.c_str(),
+                      std::string(value).c_str()));
+    }
+  }
+
+  void EndSecondSection() {
+    if (second_at_ == 0) return;
+    Note(second_at_, false,
+         FormatText("[%s] stands a second time: only the first section is read, so the %zu %s of this one %s not",
+                    keys::kSection, second_keys_, second_keys_ == 1 ? "key" : "keys", second_keys_ == 1 ? "is" : "are"));
+    second_at_ = 0;
+    second_keys_ = 0;
+  }
+
+  void Note(size_t line, bool value_differs, const std::string& text) {
+    notes_.push_back({value_differs, FormatText("line %zu: ", line) + text});
+  }
+
+  std::vector<SettingsLineNote> notes_;
+  std::map<std::string, size_t> first_line_;  // the keys of the first section
+  size_t sections_ = 0;
+  bool in_first_ = false;
+  size_t second_at_ = 0;  // the line that opened a later [KELDORSET], while in it
+  size_t second_keys_ = 0;
+};
+
+}  // namespace
+
+std::vector<SettingsLineNote> CheckSettingsLines(std::string_view text) {
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  if (text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
+  LineWalk walk;
+  const std::vector<std::string_view> lines = SplitLines(text);
+  for (size_t i = 0; i < lines.size(); ++i) walk.Line(i + 1, lines[i]);
+  return walk.Finish();
+}
+
+}  // namespace keldor
