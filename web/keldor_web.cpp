@@ -1,6 +1,7 @@
 // What the page calls beside the command line (which it runs through
-// callMain for init, list, verify and extract): a conversion that tells the
-// page how it goes on, and one picture of a package at a time.
+// callMain for verify and extract): init and a conversion that tell the page
+// what they did as data (JSON), the index of a package, and one picture of a
+// package at a time. The page never reads the console's text for facts.
 //
 // The page runs the program in a worker; the functions below run on the
 // program's main thread there, and each report reaches the page at once as
@@ -8,6 +9,7 @@
 // onPackage, onPicture).
 #include <emscripten.h>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "base/cp932.h"
 #include "base/exit_codes.h"
 #include "convert/conversion_run.h"
+#include "init/init_command.h"
 #include "inspect/reduced_picture.h"
 #include "package/package_reader.h"
 #include "platform/chosen_paths.h"
@@ -26,8 +29,11 @@ EM_JS(void, keldor_web_progress, (double entries_read, double entries_stored, do
                                    double bytes_stored), {
   if (Module["onProgress"]) Module["onProgress"](entries_read, entries_stored, bytes_read, bytes_stored);
 });
-EM_JS(void, keldor_web_problem, (const char* utf8, int length), {
-  if (Module["onProblem"]) Module["onProblem"](UTF8ToString(utf8, length));
+EM_JS(void, keldor_web_problem, (const char* json), {
+  if (Module["onProblem"]) Module["onProblem"](JSON.parse(UTF8ToString(json)));
+});
+EM_JS(void, keldor_web_reason, (const char* utf8, int length), {
+  if (Module["onReason"]) Module["onReason"](UTF8ToString(utf8, length));
 });
 EM_JS(void, keldor_web_package_written, (const char* path, double entries, double bytes_in, double problems), {
   if (Module["onPackage"]) Module["onPackage"](UTF8ToString(path), entries, bytes_in, problems);
@@ -39,6 +45,90 @@ EM_JS(void, keldor_web_picture_ready, (int index, int width, int height, const u
 
 namespace keldor {
 namespace {
+
+// A JSON text built up piece by piece; strings arrive as UTF-8.
+class Json {
+ public:
+  Json& Raw(std::string_view text) {
+    Comma();
+    text_ += text;
+    return *this;
+  }
+  Json& Key(std::string_view key) {
+    Comma();
+    Quote(key);
+    text_ += ':';
+    first_ = true;
+    return *this;
+  }
+  Json& String(std::string_view value) {
+    Comma();
+    Quote(value);
+    return *this;
+  }
+  // CP932 text of the game or the settings.
+  Json& Text(std::string_view cp932) { return String(Cp932ToUtf8(cp932)); }
+  Json& Number(double value) {
+    Comma();
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.17g", value);
+    text_ += digits;
+    return *this;
+  }
+  Json& Open(char bracket) {
+    Comma();
+    text_ += bracket;
+    first_ = true;
+    return *this;
+  }
+  Json& Close(char bracket) {
+    text_ += bracket;
+    first_ = false;
+    return *this;
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  void Comma() {
+    if (!first_) text_ += ',';
+    first_ = false;
+  }
+  void Quote(std::string_view value) {
+    text_ += '"';
+    for (const char c : value) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        text_ += '\\';
+        text_ += c;
+      } else if (byte < 0x20) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+        text_ += escaped;
+      } else {
+        text_ += c;
+      }
+    }
+    text_ += '"';
+  }
+  std::string text_;
+  bool first_ = true;
+};
+
+// A JSON text the page reads after the call returns: kept until the next one.
+const char* Handed(std::string text) {
+  static std::string kept;
+  kept = std::move(text);
+  return kept.c_str();
+}
+
+const char* WeightName(Weight weight) {
+  switch (weight) {
+    case Weight::kWarning: return "warning";
+    case Weight::kAltered: return "altered";
+    case Weight::kFailure: return "failure";
+  }
+  return "altered";
+}
 
 // Counts as the progress line of the command line counts, handed to the
 // page after every entry: the builder calls it on the program's main thread.
@@ -66,26 +156,80 @@ class PageProgress final : public BuildObserver {
   uint64_t bytes_stored_ = 0;
 };
 
-// The batch run's standard error, a line at a time: each problem and the
-// reason of a failure, as `keldor convert` writes them there.
-class PageProblems final : public Console {
+// The batch run's standard error, a line at a time. Each problem reaches
+// the page as data through the reporter's watcher, and then its line here:
+// that line is passed over; any other line is the reason a step failed.
+class PageReasons final : public Console {
  public:
   void Write(std::string_view cp932_text) override { WriteNative(Cp932ToUtf8(cp932_text)); }
   void WriteNative(std::string_view native_text) override {
     pending_ += native_text;
     for (size_t end; (end = pending_.find('\n')) != std::string::npos;) {
-      keldor_web_problem(pending_.data(), static_cast<int>(end));
+      Line(std::string_view(pending_).substr(0, end));
       pending_.erase(0, end + 1);
     }
   }
   // A last line without its line end.
   void Flush() {
-    if (!pending_.empty()) keldor_web_problem(pending_.data(), static_cast<int>(pending_.size()));
+    if (!pending_.empty()) Line(pending_);
     pending_.clear();
+  }
+  // The line the reporter writes next is the problem's.
+  void ExpectProblemLine() { ++problem_lines_; }
+
+ private:
+  void Line(std::string_view line) {
+    if (problem_lines_ > 0) {
+      --problem_lines_;
+      return;
+    }
+    keldor_web_reason(line.data(), static_cast<int>(line.size()));
+  }
+  std::string pending_;
+  size_t problem_lines_ = 0;
+};
+
+// One problem as the page shows it: the weight, where, and what, with the
+// line `keldor convert` writes for it on standard error.
+std::string ProblemJson(const Problem& problem, std::string_view place) {
+  const std::string line = "keldor: " + (place.empty() ? std::string() : std::string(place) + ": ") + problem.Sentence();
+  Json json;
+  json.Open('{');
+  json.Key("kind").String(KindName(problem.kind));
+  json.Key("weight").String(WeightName(problem.weight()));
+  json.Key("item").Text(place);
+  json.Key("file").Text(problem.file);
+  json.Key("entry").Text(problem.entry);
+  json.Key("what").Text(problem.Sentence());
+  json.Key("line").Text(line);
+  json.Close('}');
+  return json.text();
+}
+
+// The console as main sets it up (its text is UTF-8 where the locale says
+// so, as the page's is), once, also when no command ran through main before.
+void SetUpConsoleOnce() {
+  static const bool set_up = (SetUpConsole(), true);
+  (void)set_up;
+}
+
+// Console text kept as lines (UTF-8), for a report the page lays out itself.
+class CollectedText final : public Console {
+ public:
+  void Write(std::string_view cp932_text) override { text_ += Cp932ToUtf8(cp932_text); }
+  void WriteNative(std::string_view native_text) override { text_ += native_text; }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text_.find('\n', start)) != std::string::npos; start = end + 1) {
+      lines.push_back(text_.substr(start, end - start));
+    }
+    if (start < text_.size()) lines.push_back(text_.substr(start));
+    return lines;
   }
 
  private:
-  std::string pending_;
+  std::string text_;
 };
 
 // Both choices are made on the page; there is no key to wait for.
@@ -116,27 +260,35 @@ OpenPackage& ShownPackage() {
 
 extern "C" {
 
-// `keldor convert SETTINGS GAME_DIR -o OUT_BASE` with the page as its
-// terminal: the console text goes to standard output, each problem to
-// onProblem, the progress to onProgress, and the package's path with the
-// run's summary (entries, bytes read, problems counted) to onPackage.
-// Returns the exit status.
-EMSCRIPTEN_KEEPALIVE int keldor_web_convert(const char* settings, const char* game_folder, const char* out_base) {
+// `keldor convert SETTINGS GAME_DIR -o OUT_BASE` (or `--dry-run`) with the
+// page as its terminal: the console text goes to standard output, each
+// problem as data to onProblem, the reason of a failure to onReason, the
+// progress to onProgress, and the package's path with the run's summary
+// (entries, bytes read, problems counted) to onPackage. Returns the exit
+// status.
+EMSCRIPTEN_KEEPALIVE int keldor_web_convert(const char* settings, const char* game_folder, const char* out_base,
+                                            int dry_run) {
   using namespace keldor;
+  SetUpConsoleOnce();
   auto settings_path = AbsoluteFilePath(settings);
   auto folder = AbsoluteFolderPath(game_folder);
   auto output = AbsoluteFolderPath(out_base);
   if (!settings_path || !folder || !output) return kExitUsage;
   auto console = MakeStandardConsole();
-  PageProblems problems;
+  PageReasons reasons;
   PageProgress progress;
   PageAnswers answers(*settings_path, *folder);
   RunSetup setup{*output, false};
   setup.observer = &progress;
-  setup.diagnostics = &problems;
+  setup.diagnostics = &reasons;
+  setup.dry_run = dry_run != 0;
+  setup.problem_watcher = [&reasons, &setup](const Problem& problem, std::string_view place) {
+    keldor_web_problem(ProblemJson(problem, place).c_str());
+    if (!setup.dry_run) reasons.ExpectProblemLine();
+  };
   RunSummary summary;
   const RunResult result = ConvertGame(*console, answers, setup, &summary);
-  problems.Flush();
+  reasons.Flush();
   if (result != RunResult::kPackageWritten) return kExitFailure;
   // What `keldor convert` sums up on its last line.
   keldor_web_package_written(summary.package_path.c_str(), static_cast<double>(summary.entries),
@@ -176,6 +328,83 @@ EMSCRIPTEN_KEEPALIVE int keldor_web_picture(const char* package_path, int index)
   }
   keldor_web_picture_ready(index, static_cast<int>(picture->width), static_cast<int>(picture->height), rgba.data());
   return 0;
+}
+
+// `keldor init GAME_DIR -o OUTPUT --force`, with the folder named as
+// `shown_folder` in the report and the file (the user's folder, not where
+// the page mounted it). Returns JSON: the exit status, the console report
+// (its lines), what init chose (title, file name, engine revision, items,
+// warnings) and the reason when it could not.
+EMSCRIPTEN_KEEPALIVE const char* keldor_web_init(const char* game_folder, const char* output, const char* shown_folder) {
+  using namespace keldor;
+  SetUpConsoleOnce();
+  CollectedText report_text;
+  InitRequest request{game_folder, output, true, shown_folder};
+  InitReport report;
+  report.runvers = -1;
+  const int status = RunInitCommand(request, report_text, &report);
+  Json json;
+  json.Open('{');
+  json.Key("status").Number(status);
+  json.Key("lines").Open('[');
+  for (const std::string& line : report_text.Lines()) json.String(line);
+  json.Close(']');
+  if (report.runvers >= 0) {
+    json.Key("folder").Text(report.game_folder);
+    json.Key("title").Text(report.title).Key("titleReason").Text(report.title_reason);
+    json.Key("fileName").Text(report.file_name).Key("fileNameReason").Text(report.file_name_reason);
+    json.Key("runvers").Number(report.runvers).Key("runversReason").Text(report.runvers_reason);
+    json.Key("items").Open('[');
+    for (const PlannedItem& item : report.items) {
+      json.Open('{').Key("kind").Text(item.kind).Key("file").Text(item.file);
+      json.Key("what").Text(item.what).Key("why").Text(item.why).Close('}');
+    }
+    json.Close(']');
+    json.Key("windowsFiles").Open('[');
+    for (const std::string& name : report.windows_files) json.Text(name);
+    json.Close(']');
+    json.Key("warnings").Open('[');
+    for (const std::string& line : report.warnings) json.Text(line);
+    json.Close(']');
+  }
+  json.Close('}');
+  return Handed(json.text());
+}
+
+// The index of a package as JSON: its title and size, and for each entry its
+// name, offset, sizes and what it holds ("data", "unreadable", or a picture
+// with its width, height and mask), in index order. An error when the file
+// is no readable package.
+EMSCRIPTEN_KEEPALIVE const char* keldor_web_index(const char* package_path) {
+  using namespace keldor;
+  Result<PackageFile> opened = PackageFile::Open(package_path);
+  Json json;
+  json.Open('{');
+  if (!opened) {
+    json.Key("error").Text(opened.error()).Close('}');
+    return Handed(json.text());
+  }
+  const PackageIndex& index = opened->index();
+  json.Key("title").Text(index.header.title());
+  json.Key("fileSize").Number(static_cast<double>(index.file_size));
+  json.Key("entries").Open('[');
+  for (const PackageEntry& entry : index.entries) {
+    json.Open('{').Key("name").Text(entry.name_text());
+    json.Key("offset").Number(entry.offset).Key("packed").Number(entry.packed_size);
+    json.Key("unpacked").Number(entry.unpacked_size);
+    UnpackedBody body = opened->Unpack(entry);
+    std::optional<ReducedPicture> picture;
+    if (body.status == UnpackStatus::kOk) picture = ParseReducedPicture(body.data);
+    if (picture) {
+      json.Key("kind").String("picture").Key("width").Number(picture->width).Key("height").Number(picture->height);
+      json.Key("mask").Raw(picture->has_mask ? "true" : "false");
+    } else {
+      json.Key("kind").String(body.status == UnpackStatus::kOk ? "data" : "unreadable");
+    }
+    json.Close('}');
+  }
+  json.Close(']').Close('}');
+  return Handed(json.text());
 }
 
 // Lets go of the package the pictures came from (a new one replaces it).

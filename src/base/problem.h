@@ -59,6 +59,9 @@ enum class ProblemKind {
   kNoPng,            // a picture that cannot be shown as a PNG
 };
 
+// The kind as a word for data handed on (the page): "cannot-open".
+std::string_view KindName(ProblemKind kind);
+
 // The weight of each kind, in one place.
 constexpr Weight WeightOf(ProblemKind kind) {
   switch (kind) {
@@ -115,10 +118,14 @@ class ProblemCount {
 class ProblemReporter final : public ProblemSink {
  public:
   using LineWriter = std::function<void(std::string_view line)>;
+  // Told of every problem as it is counted, with its place, for a run that
+  // shows problems in its own way (the page).
+  using Watcher = std::function<void(const Problem& problem, std::string_view place)>;
   struct Lines {
     LineWriter console;
     std::string console_prefix = "  ";
     LineWriter errors;
+    Watcher watcher = {};
   };
 
   ProblemReporter() = default;

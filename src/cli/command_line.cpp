@@ -74,6 +74,25 @@ std::optional<std::string> CheckedGameFolder(const std::string& typed) {
   return folder;
 }
 
+class QuietConsole final : public Console {
+ public:
+  void Write(std::string_view) override {}
+};
+
+// The whole job, before the first entry, for the progress line: a dry run
+// that shows nothing counts the entries and bytes the conversion will store
+// (the files the settings name, the archives' members). A run it cannot
+// count shows the line without a total.
+void CountWholeJob(const std::string& output_base, UserInterface& answers, ProgressLine& progress) {
+  QuietConsole quiet;
+  RunSetup count{output_base, false};
+  count.dry_run = true;
+  RunSummary counted;
+  if (ConvertGame(quiet, answers, count, &counted) == RunResult::kPackageWritten) {
+    progress.SetTotal(counted.entries, counted.bytes_in);
+  }
+}
+
 // The end of a batch conversion on standard error: what was written (not
 // under --quiet) and, under --strict, why the status says failure all the same.
 int ReportWritten(const ConvertArguments& args, const RunSummary& summary, Console& errors) {
@@ -124,6 +143,7 @@ int RunConvert(const ConvertArguments& args) {
     // only when it reaches the terminal too, so that a redirected run's line
     // stays steady instead of vanishing before every line of the log.
     ProgressLine progress(WriteError);
+    CountWholeJob(output_base, answers, progress);
     ProgressConsole progress_console(*console, progress);
     ProgressConsole progress_errors(*errors, progress);
     setup.observer = &progress;

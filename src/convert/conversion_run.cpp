@@ -142,6 +142,7 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
   RunSummary unused;
   RunSummary& made = summary != nullptr ? *summary : unused;
   RunRenderer out(FormOf(setup), console, setup.diagnostics);
+  out.Watch(setup.problem_watcher);
 
   console.Write(messages::kTitleLine);
   console.Write(FormatText(messages::kVersionFormat, messages::kVersion));

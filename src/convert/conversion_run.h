@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/problem.h"
 #include "package/build_observer.h"
 #include "platform/console.h"
 #include "platform/user_interface.h"
@@ -33,6 +34,8 @@ struct RunSetup {
   // Reads the settings and the game as a conversion would and writes nothing:
   // each item shows what it takes and every problem, and a summary ends it.
   bool dry_run = false;
+  // Told of every problem as it is counted, besides the lines above.
+  ProblemReporter::Watcher problem_watcher = {};
 };
 
 enum class RunResult { kPackageWritten, kFailed };

@@ -14,6 +14,15 @@ std::string Bytes(uint64_t bytes) {
   return FormatText("%.1f MiB", static_cast<double>(bytes) / kMiB);
 }
 
+// Done of the whole in the whole's unit: "2.0/8.0 MiB".
+std::string BytesOf(uint64_t done, uint64_t total) {
+  constexpr double kMiB = 1024.0 * 1024.0;
+  if (total < (1u << 20)) {
+    return FormatText("%.0f/%.0f KiB", static_cast<double>(done) / 1024.0, static_cast<double>(total) / 1024.0);
+  }
+  return FormatText("%.1f/%.1f MiB", static_cast<double>(done) / kMiB, static_cast<double>(total) / kMiB);
+}
+
 double Seconds(ProgressLine::Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
 
 }  // namespace
@@ -55,6 +64,12 @@ void ProgressLine::TickLoop(Clock::duration period) {
   }
 }
 
+void ProgressLine::SetTotal(size_t entries, uint64_t bytes) {
+  std::lock_guard lock(mutex_);
+  total_entries_ = entries;
+  total_bytes_ = bytes;
+}
+
 void ProgressLine::EntryRead(uint64_t unpacked_size) {
   std::lock_guard lock(mutex_);
   ++entries_read_;
@@ -78,8 +93,21 @@ void ProgressLine::EntryStored(uint64_t unpacked_size, uint64_t packed_size) {
 
 std::string ProgressLine::Text(Clock::time_point now) const {
   // Short enough for an 80-column terminal: a wrapped line could not be erased with "\r".
+  const double seconds = Seconds(now - start_);
+  if (total_entries_) {
+    // A game that changed since it was counted may give more than the count.
+    const uint64_t total = std::max(total_bytes_, bytes_read_);
+    const size_t entries = std::max(*total_entries_, entries_read_);
+    const double rate = seconds > 0 ? static_cast<double>(bytes_stored_) / seconds : 0;
+    std::string text =
+        FormatText("compressing: %s, %zu/%zu entries", BytesOf(bytes_stored_, total).c_str(), entries_stored_, entries);
+    if (rate <= 0) return text + FormatText(", %.0f s", seconds);
+    const auto left = static_cast<uint64_t>(static_cast<double>(total - bytes_stored_) / rate + 0.5);
+    return text + FormatText(", %s/s, %llu:%02llu left", Bytes(static_cast<uint64_t>(rate)).c_str(),
+                             static_cast<unsigned long long>(left / 60), static_cast<unsigned long long>(left % 60));
+  }
   return FormatText("compressing: %zu/%zu entries, %s/%s, %.0f s", entries_stored_, entries_read_,
-                    Bytes(bytes_stored_).c_str(), Bytes(bytes_read_).c_str(), Seconds(now - start_));
+                    Bytes(bytes_stored_).c_str(), Bytes(bytes_read_).c_str(), seconds);
 }
 
 void ProgressLine::Redraw() {

@@ -1,6 +1,7 @@
 // The one self-updating line on a terminal's standard error that shows how a
-// long conversion goes on: entries stored of entries read, bytes, elapsed
-// time. The console text on standard output stays exactly what it would be
+// long conversion goes on: with the whole job's size known beforehand, bytes
+// and entries stored of the whole, the rate and the time left; without it,
+// entries stored of entries read, bytes, elapsed time. The console text on standard output stays exactly what it would be
 // without it: the line is erased before anything is written there.
 #pragma once
 
@@ -39,6 +40,10 @@ class ProgressLine final : public BuildObserver {
   // Stops the ticking and erases the line: nothing of it stays on the screen.
   void Finish();
 
+  // The whole job, as a dry run counted it, before the first entry: the line
+  // then measures what is stored against it, and never runs ahead of the work.
+  void SetTotal(size_t entries, uint64_t bytes);
+
   void EntryRead(uint64_t unpacked_size) override;
   void EntryStored(uint64_t unpacked_size, uint64_t packed_size) override;
 
@@ -61,6 +66,8 @@ class ProgressLine final : public BuildObserver {
   uint64_t bytes_read_ = 0;
   uint64_t bytes_stored_ = 0;
   uint64_t bytes_packed_ = 0;
+  std::optional<size_t> total_entries_;
+  uint64_t total_bytes_ = 0;
   size_t shown_length_ = 0;  // of the line now on the screen; 0 when none is
   std::condition_variable stop_wake_;
   bool stopping_ = false;

@@ -28,6 +28,7 @@ RunRenderer::RunRenderer(RunForm form, Console& console, Console* errors)
 
 void RunRenderer::Report(Problem problem) {
   counts_.Add(problem.weight());
+  if (watcher_) watcher_(problem, place_);
   switch (form_) {
     case RunForm::kInteractive:
       if (problem.kind == ProblemKind::kOutOfMemory) console_.Write(messages::kCouldNotAllocate);

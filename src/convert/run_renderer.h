@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/problem.h"
 #include "base/run_events.h"
 #include "platform/console.h"
 
@@ -32,6 +33,9 @@ class RunRenderer final : public RunEvents {
   RunRenderer(RunForm form, Console& console, Console* errors);
 
   void Report(Problem problem) override;
+  // Told of every problem as it is counted, with its place (the page shows
+  // problems as data).
+  void Watch(ProblemReporter::Watcher watcher) { watcher_ = std::move(watcher); }
   void EntryAdded(std::string_view name) override;
   void EntryOverCap(std::string_view name, size_t most) override;
   void GrdatStep() override;
@@ -61,6 +65,7 @@ class RunRenderer final : public RunEvents {
   bool in_item_ = false;
   std::string held_;
   ProblemCount counts_;
+  ProblemReporter::Watcher watcher_;
 };
 
 }  // namespace keldor

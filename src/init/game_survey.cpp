@@ -144,6 +144,13 @@ class FolderWalk {
       LeaveOut(relative, "leads back to a folder it lies in, so it is not entered");
       return;
     }
+    // A browser's folder picker does not show linked folders, so the page
+    // never sees one: init does not follow them either, and one folder gives
+    // the same settings on the command line and in the page.
+    if (IsFolderLink(game_folder_ + relative)) {
+      LeaveOut(relative, "is a link to a folder, and links are not followed");
+      return;
+    }
     Survey(relative);
   }
 

@@ -101,9 +101,27 @@ void Report(Console& out, const SettingsDraft& draft) {
   for (const std::string& line : plan.problems) out.Write("  Warning: " + line + "\n");
 }
 
+InitReport ReportOf(const SettingsDraft& draft) {
+  const SettingsPlan& plan = *draft.plan;
+  InitReport report;
+  report.game_folder = draft.game_folder;
+  report.title = draft.title.value;
+  report.title_reason = draft.title.reason;
+  report.file_name = draft.file_name.value;
+  report.file_name_reason = draft.file_name.reason;
+  report.runvers = draft.revision.runvers;
+  report.runvers_reason = RevisionText(draft.revision.runvers) + ": " + draft.revision.reason;
+  report.items = plan.items;
+  report.windows_files = plan.windows_files;
+  for (const std::string& line : plan.left_out) report.warnings.push_back("left out " + line);
+  for (const std::string& line : plan.warnings) report.warnings.push_back(line);
+  for (const std::string& line : plan.problems) report.warnings.push_back(line);
+  return report;
+}
+
 }  // namespace
 
-int RunInitCommand(const InitRequest& request, Console& out) {
+int RunInitCommand(const InitRequest& request, Console& out, InitReport* report) {
   std::optional<std::string> game_folder = AbsoluteFolderPath(request.game_dir);
   if (!game_folder) {
     WriteError("keldor init: game folder '" + request.game_dir + "' does not exist or is not a folder\n");
@@ -133,7 +151,7 @@ int RunInitCommand(const InitRequest& request, Console& out) {
   const SettingsPlan plan = PlanSettingsItems(survey, *game_folder);
   const std::string cp932_folder_name = Cp932FormOf(folder_name);
   SettingsDraft draft;
-  draft.game_folder = Cp932FormOf(*game_folder);
+  draft.game_folder = Cp932FormOf(request.shown_folder.empty() ? *game_folder : request.shown_folder);
   draft.date = Today();
   draft.title = ChooseTitle(GameIniValue(*ini, "CAPTION"), cp932_folder_name);
   const std::optional<std::string> regname = GameIniValue(*ini, "REGNAME");
@@ -143,6 +161,7 @@ int RunInitCommand(const InitRequest& request, Console& out) {
   const std::string text = WriteSettingsText(FileDraftOf(draft));
 
   Report(out, draft);
+  if (report != nullptr) *report = ReportOf(draft);
   std::optional<OutputFile> file = OpenOutputFile(output);
   if (!file || !file->Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size())) ||
       !file->Close()) {

@@ -35,6 +35,10 @@ SubfolderListing ListSubfolders(std::string_view folder);
 // cannot be reached; the text is only ever compared.
 std::optional<std::string> FolderIdentity(std::string_view folder);
 
+// Whether the folder (a path as the settings write them) is itself a link
+// to a folder (a symbolic link, a junction), not a folder of its own.
+bool IsFolderLink(std::string_view folder);
+
 // The CP932 form of a name or path in the platform's own form, for text that
 // goes into a settings file: on POSIX a UTF-8 name is converted where CP932
 // has its characters, every other name is kept as it is.

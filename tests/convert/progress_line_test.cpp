@@ -67,5 +67,24 @@ TEST_F(ProgressLineTest, AShorterLineCoversWhatIsLeftOfALongerOne) {
   EXPECT_EQ(terminal_, "\r" + std::string(longer.size(), ' ') + "\r");
 }
 
+TEST_F(ProgressLineTest, WithTheWholeJobKnownShowsStoredOfTheTotalTheRateAndTheTimeLeft) {
+  line_.SetTotal(4, 8u << 20);
+  line_.EntryRead(2u << 20);
+  line_.EntryRead(2u << 20);
+  Advance(2000);
+  line_.Redraw();
+  // Read is not stored: the line counts only what is stored.
+  EXPECT_EQ(terminal_, "\rcompressing: 0.0/8.0 MiB, 0/4 entries, 2 s");
+  terminal_.clear();
+  line_.EntryStored(2u << 20, 1u << 20);
+  line_.Redraw();
+  EXPECT_EQ(terminal_, "\rcompressing: 2.0/8.0 MiB, 1/4 entries, 1.0 MiB/s, 0:06 left");
+  terminal_.clear();
+  // A game that grew since it was counted: the total follows what is read.
+  for (int i = 0; i < 4; ++i) line_.EntryRead(2u << 20);
+  line_.Redraw();
+  EXPECT_EQ(terminal_, "\rcompressing: 2.0/12.0 MiB, 1/6 entries, 1.0 MiB/s, 0:10 left");
+}
+
 }  // namespace
 }  // namespace keldor

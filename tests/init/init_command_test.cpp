@@ -269,6 +269,14 @@ void SelfLinkedGame(const GameWriter& write) {
   write.Link("TOP", "..");  // the folder that holds the game folder, as a Wine prefix's link to "/"
 }
 
+// A link to a folder of the game: the folder is taken once, by its own name.
+void LinkedFolderGame(const GameWriter& write) {
+  write("GAMEEXE.INI", kIni);
+  write("A.DAT", Bytes("a"));
+  write("REAL/V.DAT", Bytes("v"));
+  write.Link("VOICE", "REAL");
+}
+
 // Entries the system cannot look at: a link to itself, a link to nowhere;
 // and one it lists but cannot open, even for root: a socket.
 void UnreadableGame(const GameWriter& write) {
@@ -350,6 +358,12 @@ const GameCase kGameCases[] = {
       "  Warning: left out SUB\\UP\\: leads back to a folder it lies in",
       "  Warning: left out TOP\\: leads back to a folder it lies in"},
      {";   SELF\\: leads back"}},
+    // The page never sees a linked folder; init does not follow one either.
+    {"LinkedFolderNotFollowed",
+     LinkedFolderGame,
+     HandItems({{"NORM", "GAMEEXE.INI"}, {"NORM", "A.DAT"}, {"NORM", "REAL\\V.DAT"}}),
+     {"  Warning: left out VOICE\\: is a link to a folder, and links are not followed"},
+     {";   VOICE\\: is a link to a folder"}},
     {"UnreadableEntries",
      UnreadableGame,
      HandItems({{"NORM", "GAMEEXE.INI"}, {"NORM", "A.DAT"}}),

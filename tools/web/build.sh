@@ -13,8 +13,9 @@ Usage: tools/web/build.sh [--with-tests | --help]
 Builds the web forms of KELDOR into build-web/, in this order:
   1. installs what is missing: emscripten, binaryen and chromium from Debian
      (apt-get --no-install-recommends, so node stays the one installed), the
-     tools to fetch Debian source packages, and puppeteer-core from npm at the
-     version pinned in tools/web/package-lock.json (it downloads no browser);
+     tools to fetch Debian source packages, and puppeteer-core and fflate from
+     npm at the versions pinned in tools/web/package-lock.json (puppeteer-core
+     downloads no browser);
   2. when the machine's apt sources have no deb-src entry, writes one for the
      archive the machine already uses into build-web/apt (a source list of
      this clone's own; /etc is left alone);
@@ -25,8 +26,10 @@ Builds the web forms of KELDOR into build-web/, in this order:
      real file system (node build-web/node/keldor.js ARGS), with threads, and
      keldor-st.js beside it, without;
   5. builds the page into build-web/site/: index.html, the style, the page's
-     script, one worker and the program in two forms, keldor-mt (threads,
-     used where the page is cross-origin isolated) and keldor-st.
+     scripts, one worker and the program in two forms, keldor-mt (threads,
+     used where the page is cross-origin isolated) and keldor-st, and copies
+     fflate (the zip writer of the page's extract, pinned in
+     tools/web/package-lock.json) beside them as fflate.js.
 
 With --with-tests it also builds GoogleTest (from /usr/src/googletest) with
 emcc and the unit suite as build-web/mt/tests/keldor_tests.js, which runs
@@ -78,12 +81,12 @@ install_packages() {
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
-  # puppeteer-core drives the browser in tools/web/check.sh; its version is
-  # the lock file's.
+  # puppeteer-core drives the browser in tools/web/check.sh, fflate zips in
+  # the page; their versions are the lock file's.
   mkdir -p "$out/npm"
   if ! cmp -s "$root/tools/web/package-lock.json" "$out/npm/package-lock.json" ||
-    [ ! -d "$out/npm/node_modules/puppeteer-core" ]; then
-    say "installing puppeteer-core from tools/web/package-lock.json"
+    [ ! -d "$out/npm/node_modules/puppeteer-core" ] || [ ! -d "$out/npm/node_modules/fflate" ]; then
+    say "installing puppeteer-core and fflate from tools/web/package-lock.json"
     cp "$root/tools/web/package.json" "$root/tools/web/package-lock.json" "$out/npm/"
     (cd "$out/npm" && npm ci --no-audit --no-fund --loglevel=error)
   fi
@@ -236,4 +239,7 @@ mt_targets=(keldor_node keldor_page)
 [ $with_tests = 1 ] && mt_targets+=(keldor_tests)
 build_keldor mt "-fexceptions -pthread" "${mt_targets[@]}"
 build_keldor st "-fexceptions" keldor_node keldor_page
+# The page's zip writer, as its package ships it for browsers, with its licence.
+cp "$out/npm/node_modules/fflate/umd/index.js" "$out/site/fflate.js"
+cp "$out/npm/node_modules/fflate/LICENSE" "$out/site/fflate.LICENSE.txt"
 say "done in $(elapsed): build-web/node/keldor.js, build-web/site/"

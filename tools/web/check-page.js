@@ -1,28 +1,40 @@
-// Drives the page in headless Chromium as a user would: picks the game
-// folder through #game-folder (no settings file), checks the settings shown
-// against those `keldor init` wrote, converts, downloads the package through
-// #download and requires the native package's bytes, looks at the progress
-// the page was told and the pictures it drew, then verifies and extracts
-// the package given through #package-file. Then converts once more with a
-// settings file given through #settings-file whose items make problems: the
-// page must list the lines `keldor convert` writes on standard error, count
-// what it counts and make its package. Keeps a screenshot.
+// Drives the page in headless Chromium as a user would, and keeps a
+// screenshot of each case in SHOTS_DIR:
+//  - the sample game picked through #game-folder (no settings file): the
+//    settings shown and downloaded are `keldor init`'s, naming the user's
+//    folder; the package downloaded has the native bytes; the progress was
+//    in order and ended with every entry stored; the pictures are drawn;
+//  - a GRDAT picked by clicking a picture: the package is made again with
+//    it, and the settings downloaded then give the native program the same
+//    package;
+//  - the package given through #package-file: verify, then extract as one
+//    zip of every entry and a PNG of each picture;
+//  - settings given with items that make problems: the problems listed are
+//    the lines `keldor convert` writes on standard error, counted as it counts;
+//  - a settings file that fails its checks: shown failed before Convert;
+//  - the folder above the game picked: the error names the subfolder to pick;
+//  - a game of 4,000 small files: settings, conversion, the native bytes.
 //
-//   node check-page.js URL GAME_DIR NATIVE_PACKAGE NATIVE_KCF OUT_DIR isolated|plain \
-//                      PROBLEM_KCF PROBLEM_PACKAGE PROBLEM_STDERR
+//   node check-page.js URL SHOTS_DIR isolated|plain CASES_DIR
+//
+// CASES_DIR is what tools/web/check.sh prepared: game/ (the sample game),
+// init.kcf and init.pak (native init and its package), problems.kcf,
+// problems.pak and problems-stderr.txt, failing.kcf, above/ (a folder that
+// holds the game one level down), many/ with many.pak (the 4,000-file game).
 "use strict";
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
+const { execFileSync } = require("child_process");
 const puppeteer = require("puppeteer-core");
+const fflate = require("fflate");
 
-const [url, gameDir, nativePackage, nativeKcf, outDir, mode, problemKcf, problemPackage, problemStderr] =
-  process.argv.slice(2);
-if (!problemStderr) {
-  console.error("usage: check-page.js URL GAME_DIR NATIVE_PACKAGE NATIVE_KCF OUT_DIR isolated|plain " +
-    "PROBLEM_KCF PROBLEM_PACKAGE PROBLEM_STDERR");
+const [url, shotsDir, mode, casesDir] = process.argv.slice(2);
+if (!casesDir) {
+  console.error("usage: check-page.js URL SHOTS_DIR isolated|plain CASES_DIR");
   process.exit(2);
 }
+const cases = (name) => path.join(casesDir, name);
 const expectIsolated = mode === "isolated";
 const failures = [];
 const check = (ok, what) => {
@@ -30,20 +42,26 @@ const check = (ok, what) => {
   if (!ok) failures.push(what);
 };
 
-// Waits for a file to be downloaded whole into the folder.
+// Waits for a file to be downloaded whole into the folder, and takes it away.
 async function downloaded(folder, name, timeoutMs) {
   const file = path.join(folder, name);
   const until = Date.now() + timeoutMs;
   while (Date.now() < until) {
     const partial = fs.readdirSync(folder).some((n) => n.endsWith(".crdownload"));
-    if (fs.existsSync(file) && !partial) return fs.readFileSync(file);
+    if (fs.existsSync(file) && !partial) {
+      const bytes = fs.readFileSync(file);
+      fs.rmSync(file);
+      return bytes;
+    }
     await new Promise((r) => setTimeout(r, 100));
   }
   throw new Error(`no download of ${name} within ${timeoutMs / 1000} s`);
 }
 
+const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
+
 async function main() {
-  fs.mkdirSync(outDir, { recursive: true });
+  fs.mkdirSync(shotsDir, { recursive: true });
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "keldor-downloads-"));
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "keldor-chromium-"));
   const browser = await puppeteer.launch({
@@ -52,74 +70,93 @@ async function main() {
     userDataDir: profile,
     // Without the networking switches the browser's own background
     // connections fail, and with them the page's.
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-      "--disable-sync", "--no-first-run", "--disable-dev-shm-usage"],
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-dev-shm-usage"],
   });
-  try {
-    const page = await browser.newPage();
+  let page;
+  const shot = (name) => page.screenshot({ path: path.join(shotsDir, `${mode}-${name}.png`), fullPage: true });
+  const fresh = async () => {
+    if (page) await page.close();
+    page = await browser.newPage();
     await page.setViewport({ width: 1200, height: 900 });
     page.on("pageerror", (error) => failures.push(`page error: ${error.message}`));
     page.on("console", (message) => { if (message.type() === "error") console.log(`  console: ${message.text()}`); });
     const cdp = await page.createCDPSession();
     await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
-
     await page.goto(url, { waitUntil: "load" });
+    await page.waitForFunction(() => window.keldorReady === true, { timeout: 60000 });
+  };
+  // The folder as a user picks it, and the settings the page makes or is given.
+  const pickGame = async (folder, settings) => {
+    if (settings) await (await page.$("#settings-file")).uploadFile(path.resolve(settings));
+    await (await page.$("#game-folder")).uploadFile(path.resolve(folder));
+    await page.waitForFunction(() => window.keldorTimes.settingsShown !== undefined, { timeout: 600000 });
+  };
+  const checked = () => page.waitForFunction(() => window.keldorTimes.checked !== undefined, { timeout: 600000 });
+  const converted = async () => {
+    await page.waitForFunction(() => window.keldorTimes.converted !== undefined, { timeout: 600000 });
+    return text(page, "#outcome");
+  };
+  const convert = async () => {
+    await page.evaluate(() => { delete window.keldorTimes.converted; });
+    await page.click("#convert");
+    return converted();
+  };
+  const downloadPackage = async () => {
+    const name = await page.$eval("#download", (e) => e.download);
+    await page.click("#download");
+    return { name, bytes: await downloaded(downloads, name, 60000) };
+  };
+  const downloadSettings = async () => {
+    const name = await page.$eval("#settings-download", (e) => e.download);
+    await page.click("#settings-download");
+    return downloaded(downloads, name, 30000);
+  };
+
+  try {
+    // --- The sample game, settings made by the page -------------------------------
+    await fresh();
     const isolated = await page.evaluate(() => self.crossOriginIsolated === true);
     check(isolated === expectIsolated, `crossOriginIsolated is ${isolated}`);
-
-    // The folder as a user picks it: the browser lists it with its paths.
-    const folderInput = await page.$("#game-folder");
-    await folderInput.uploadFile(path.resolve(gameDir));
-    await page.waitForFunction(() => document.querySelector("#settings").textContent !== "", { timeout: 60000 });
-
-    // The settings shown and offered are those `keldor init` writes. The
-    // page reads the folder as /in/NAME/, which the comment naming the
-    // folder says in place of the native path.
-    const nativeFolder = path.resolve(gameDir) + "/";
-    const kcf = Buffer.from(fs.readFileSync(nativeKcf).toString("latin1")
-      .replace(nativeFolder, `/in/${path.basename(gameDir)}/`), "latin1");
-    const shown = await page.evaluate((base64) => {
-      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-      return { same: new TextDecoder("shift_jis").decode(bytes) === document.querySelector("#settings").textContent,
-        name: document.querySelector("#settings-download").download };
-    }, kcf.toString("base64"));
-    check(shown.same, "the settings shown are keldor init's");
-    await page.click("#settings-download");
-    const kcfDownloaded = await downloaded(downloads, shown.name, 30000);
-    check(kcfDownloaded.equals(kcf), `the settings downloaded as ${shown.name} are keldor init's bytes`);
-
-    await page.click("#convert");
-    await page.waitForFunction(() => document.querySelector("#download") ||
-      /failed|error/i.test(document.querySelector("#outcome").textContent), { timeout: 600000 });
-    const outcome = await page.$eval("#outcome", (e) => e.textContent);
+    await pickGame(cases("game"));
+    await checked();
+    // The settings are `keldor init`'s, with the folder named as the user
+    // knows it: by its own name.
+    const nativeFolder = path.resolve(cases("game")) + "/";
+    const kcf = Buffer.from(fs.readFileSync(cases("init.kcf")).toString("latin1").replace(nativeFolder, "game/"), "latin1");
+    const kcfDownloaded = await downloadSettings();
+    check(kcfDownloaded.equals(kcf), "the settings downloaded are keldor init's bytes, naming the folder game/");
+    check(!/\/in\//.test(await page.$eval("#settings", (e) => e.value)), "the settings shown name no /in/ path");
+    check(/Item 00 /.test(await text(page, "#init-report")), "init's report is shown");
+    check(/The settings are good/.test(await text(page, "#check-summary")), "the settings are checked before Convert");
+    const outcome = await convert();
     console.log(`  ${outcome}`);
-    const name = await page.$eval("#download", (e) => e.download);
-    check(name === path.basename(nativePackage), `the download is named ${name}`);
-    await page.click("#download");
-    const bytes = await downloaded(downloads, name, 60000);
-    check(bytes.equals(fs.readFileSync(nativePackage)), `the package downloaded has the native package's ${bytes.length} bytes`);
+    check(await page.$eval("#outcome", (e) => e.className === "outcome-clean"), "the outcome is shown clean");
+    check((await text(page, "#status")) === "", "the status line is empty once the package is made");
+    const made = await downloadPackage();
+    check(made.bytes.equals(fs.readFileSync(cases("init.pak"))), `the package ${made.name} has the native package's bytes`);
 
-    // The progress the conversion reported: entries stored never ahead of
-    // those read, and at the end every entry of the package stored.
+    // The progress reported: in order, stored never ahead of read, and at
+    // the end every entry of the package stored.
     const progress = await page.evaluate(() => window.keldorProgress);
     const rows = await page.$$eval("#entries tbody tr", (r) => r.length);
     const last = progress[progress.length - 1] || {};
-    const ordered = progress.every((p, i) => p.entriesStored <= p.entriesRead &&
+    const ordered = progress.every((p, i) => p.entriesStored <= p.entriesRead && p.bytesStored <= p.bytesRead &&
       (i === 0 || (p.entriesRead >= progress[i - 1].entriesRead && p.entriesStored >= progress[i - 1].entriesStored)));
-    check(ordered && progress.length === 2 * rows, `${progress.length} progress reports, in order, two per entry`);
-    check(last.entriesStored === rows && last.entriesRead === rows && last.bytesStored === last.bytesRead,
-      `the last report: ${last.entriesStored}/${last.entriesRead} entries, ${last.bytesStored}/${last.bytesRead} bytes`);
-    const problems = await page.$$eval("#problems li", (l) => l.length);
-    check(problems === 0, `${problems} problems listed (the sample game has none)`);
+    check(ordered && progress.length > 0, `${progress.length} progress reports, in order`);
+    check(last.entriesStored === rows && last.entriesRead === rows,
+      `the last report: ${last.entriesStored}/${last.entriesRead} entries of ${rows}`);
+    const bar = await page.$eval("#progress", (p) => ({ value: p.value, max: p.max }));
+    check(bar.value === bar.max, "the bar is full at the end");
+    check((await page.$$("#problems li")).length === 0, "no problems listed (the sample game has none)");
 
-    // Every picture entry of the table gets a figure; those in view are drawn.
+    // Every picture entry of the index gets a figure; those in view are drawn.
     const pictureRows = await page.$$eval("#entries tbody tr", (r) =>
       r.filter((row) => /^picture /.test(row.lastElementChild.textContent)).length);
     const figures = await page.$$eval("#pictures figure", (f) => f.length);
     check(figures === pictureRows && figures > 0, `${figures} pictures for ${pictureRows} picture entries`);
     await page.$eval("#pictures", (grid) => grid.scrollIntoView());
     await page.waitForFunction(() => document.querySelector("#pictures figure[data-drawn]"), { timeout: 30000 });
-    // A picture with a mask has transparent pixels where the mask is 0.
     const masked = await page.$$eval("#pictures figure[data-drawn]", (drawn) => drawn.some((figure) => {
       const canvas = figure.querySelector("canvas");
       const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
@@ -127,40 +164,99 @@ async function main() {
       return false;
     }));
     check(masked, "a masked picture is drawn with transparency");
-    await page.screenshot({ path: path.join(outDir, `page-${mode}.png`), fullPage: true });
+    await shot("sample");
 
-    // A package given to the page: verify, then extract.
-    const packageInput = await page.$("#package-file");
-    await packageInput.uploadFile(path.resolve(nativePackage));
+    // --- A GRDAT picked by clicking a picture ---------------------------------------
+    const target = await page.$eval("#pictures figure", (f) => f.dataset.name);
+    await page.evaluate(() => { delete window.keldorTimes.converted; delete window.keldorTimes.checked; });
+    await page.click(`#pictures figure[data-name="${target}"] button[data-mode="GRDAT"]`);
+    await converted();
+    const settingsText = await page.$eval("#settings", (e) => e.value);
+    check(new RegExp(`^GRDAT=${target.replace(/[.]/g, "\\.")}\\r?$`, "m").test(settingsText),
+      `clicking GRDAT under ${target} puts GRDAT=${target} in the settings`);
+    await page.waitForFunction((name) => {
+      const f = document.querySelector(`#pictures figure[data-name="${name}"]`);
+      return f && f.dataset.mode === "GRDAT" && f.dataset.drawn;
+    }, { timeout: 30000 }, target);
+    await shot("grdat");
+    const grdat = await downloadPackage();
+    const grdatKcf = path.join(downloads, "grdat.kcf");
+    fs.writeFileSync(grdatKcf, await downloadSettings());
+    const nativeOut = fs.mkdtempSync(path.join(os.tmpdir(), "keldor-grdat-"));
+    execFileSync(path.resolve("build/keldor"), ["convert", "-q", grdatKcf, cases("game"), "-o", nativeOut]);
+    const nativeGrdat = execFileSync("find", [nativeOut, "-name", grdat.name]).toString().trim();
+    check(nativeGrdat && grdat.bytes.equals(fs.readFileSync(nativeGrdat)),
+      "the package with the GRDAT picked by clicking has the bytes keldor convert makes with those settings");
+    check(!grdat.bytes.equals(made.bytes), "and differs from the package without it");
+    fs.rmSync(nativeOut, { recursive: true, force: true });
+
+    // --- A package given to the page: verify, then extract as one zip -----------------
+    await (await page.$("#package-file")).uploadFile(path.resolve(cases("init.pak")));
     await page.click("#verify");
     await page.waitForFunction(() => /^keldor verify: status/.test(document.querySelector("#package-output").textContent));
-    const verified = await page.$eval("#package-output", (e) => e.textContent);
-    check(/^keldor verify: status 0\n/.test(verified), "verify of the given package: status 0");
+    check(/^keldor verify: status 0\n/.test(await text(page, "#package-output")), "verify of the given package: status 0");
     await page.click("#extract");
-    await page.waitForFunction(() => /^keldor extract: status/.test(document.querySelector("#package-output").textContent));
-    const extracted = await page.$$eval("#extracted a", (a) => a.map((l) => l.download));
-    check(extracted.length === rows + pictureRows,
-      `extract gave ${extracted.length} files: the ${rows} entries and a PNG of each picture`);
+    await page.waitForFunction(() => document.querySelector("#extracted-zip") ||
+      /^keldor extract: status [^0]/.test(document.querySelector("#package-output").textContent), { timeout: 60000 });
+    const zipName = await page.$eval("#extracted-zip", (e) => e.download);
+    await page.click("#extracted-zip");
+    const zip = fflate.unzipSync(new Uint8Array(await downloaded(downloads, zipName, 30000)));
+    const names = Object.keys(zip);
+    check(names.length === rows + pictureRows,
+      `extract gave one zip of ${names.length} files: the ${rows} entries and a PNG of each of ${pictureRows} pictures`);
+    check(!/--force/.test(await text(page, "#package-output")), "no command-line option is offered on the page");
+    await shot("extract");
 
-    // Settings given, with problems: the lines and the count of the command line.
-    const stderrLines = fs.readFileSync(problemStderr, "utf8").split("\n").filter((l) => l !== "");
+    // --- Settings given, with problems: the lines and the count of the command line ----
+    await fresh();
+    const stderrLines = fs.readFileSync(cases("problems-stderr.txt"), "utf8").split("\n").filter((l) => l !== "");
     const counted = Number(/, (\d+) problems?$/.exec(stderrLines.pop())[1]);
-    const settingsInput = await page.$("#settings-file");
-    await settingsInput.uploadFile(path.resolve(problemKcf));
-    await page.waitForFunction(() => /^Your settings file/.test(document.querySelector("#settings").textContent));
-    await page.click("#convert");
-    await page.waitForFunction(() => document.querySelector("#download") ||
-      /failed|error/i.test(document.querySelector("#outcome").textContent), { timeout: 600000 });
-    const listed = await page.$$eval("#problems li", (l) => l.map((item) => item.textContent));
-    const count = Number(await page.$eval("#problem-count", (e) => e.textContent));
+    await pickGame(cases("game"), cases("problems.kcf"));
+    await checked();
+    check(Number(/(\d+) problems?\./.exec(await text(page, "#check-summary"))?.[1]) === counted,
+      "the check of the given settings counts the problems before Convert");
+    await convert();
+    const listed = await page.$$eval("#problems li", (l) => l.map((item) => item.dataset.line));
     check(JSON.stringify(listed) === JSON.stringify(stderrLines),
       `the problems listed are keldor convert's ${stderrLines.length} lines`);
+    const count = Number(await text(page, "#problem-count"));
     check(count === counted && counted > 0, `${count} problems counted, as keldor convert counts ${counted}`);
-    const problemName = await page.$eval("#download", (e) => e.download);
-    await page.click("#download");
-    const problemBytes = await downloaded(downloads, problemName, 60000);
-    check(problemBytes.equals(fs.readFileSync(problemPackage)),
-      `the package ${problemName} made with the given settings has the native package's bytes`);
+    check(await page.$eval("#outcome", (e) => e.className === "outcome-problems"), "the outcome is shown with problems");
+    const problemPackage = await downloadPackage();
+    check(problemPackage.bytes.equals(fs.readFileSync(cases("problems.pak"))),
+      `the package ${problemPackage.name} made with the given settings has the native package's bytes`);
+    await shot("problems");
+
+    // --- A settings file that fails ------------------------------------------------------
+    await fresh();
+    await pickGame(cases("game"), cases("failing.kcf"));
+    await checked();
+    check(await page.$eval("#check-summary", (e) => e.className === "outcome-failed" &&
+      /cannot be converted/.test(e.textContent) && /RUNVERS/.test(e.textContent)),
+    "a failing settings file is shown failed, with its reason, before Convert");
+    check(await page.$eval("#convert", (b) => b.disabled), "and Convert stays off");
+    check((await text(page, "#status")) === "", "and the status line is empty");
+    await shot("failing-settings");
+
+    // --- The folder above the game -----------------------------------------------------
+    await fresh();
+    await pickGame(cases("above"));
+    const error = await page.$eval("#game-error", (e) => (e.hidden ? "" : e.textContent));
+    check(/holds no GAMEEXE\.INI/.test(error) && /subfolder game holds GAMEEXE\.INI: pick that folder/.test(error),
+      "the folder above the game: the error names the subfolder to pick");
+    await shot("folder-above");
+
+    // --- A game of 4,000 small files ----------------------------------------------------
+    await fresh();
+    await pickGame(cases("many"));
+    await checked();
+    const many = await page.evaluate(() => window.keldorTimes);
+    await convert();
+    const manyPackage = await downloadPackage();
+    check(manyPackage.bytes.equals(fs.readFileSync(cases("many.pak"))),
+      `the 4,000-file game: the package has the native bytes (settings in ${((many.settingsShown - many.chosen) / 1000).toFixed(1)} s)`);
+    await page.$eval("#result-step", (e) => e.scrollIntoView());
+    await shot("many-files");
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });

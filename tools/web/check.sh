@@ -7,7 +7,8 @@
 # for the second, the same console lines), then drives the page in headless
 # Chromium twice: served with the cross-origin isolation headers (threads)
 # and without (one thread).
-# Screenshots are kept in build-web/artifacts/.
+# Logs are kept in build-web/artifacts/, a screenshot of each case the page
+# is driven through in build-web/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -21,7 +22,7 @@ elapsed() { echo "$((SECONDS - started))s"; }
 bash tools/web/build.sh --with-tests
 say "building the native program, its tests and the sample game ($(elapsed))"
 BUILD_DIR=build BUILD_TARGETS="keldor keldor_tests sample_game" nice -n 10 bash tools/build.sh
-rm -rf "$artifacts"
+rm -rf "$artifacts" "$out/screenshots"
 mkdir -p "$artifacts"
 
 # --- The native suite against the node form -----------------------------------
@@ -153,16 +154,39 @@ fi
 init_package=$(cd "$out/init-native" && find . -type f -name '*.PAK' | sed 's|^\./||')
 say "same settings and package from keldor init: $init_package"
 
+# The cases the page is driven through (tools/web/check-page.js says each),
+# with what the native program makes of them.
+cases=$out/page-cases
+say "preparing the page's cases ($(elapsed))"
+rm -rf "$cases"
+mkdir -p "$cases/above"
+cp -a "$game" "$cases/game"
+build/keldor init "$cases/game" -o "$cases/init.kcf" >/dev/null
+native_package() { find "$1" -type f -name '*.PAK' | head -n 1; }
+mkdir "$cases/init-out"
+build/keldor convert -q "$cases/init.kcf" "$cases/game" -o "$cases/init-out" >/dev/null
+cp "$(native_package "$cases/init-out" "$cases/init.kcf")" "$cases/init.pak"
 # Settings of the user's with two items that make problems: one names a
 # missing file, one a folder of no pictures.
-rm -rf "$out/problems"
-mkdir -p "$out/problems"
 {
   cat sample/sample.kcf
   printf 'TYPE_07=NORM\r\nFILE_07=MISSING.DAT\r\nTYPE_08=PDTD\r\nFILE_08=TEXT\\\r\n'
-} >"$out/problems/problems.kcf"
-build/keldor convert "$out/problems/problems.kcf" "$game" -o "$out/problems" >/dev/null 2>"$out/problems/stderr.txt"
-problem_package=$(cd "$out/problems" && find . -type f -name '*.PAK' | sed 's|^\./||')
+} >"$cases/problems.kcf"
+mkdir "$cases/problems-out"
+build/keldor convert "$cases/problems.kcf" "$cases/game" -o "$cases/problems-out" >/dev/null \
+  2>"$cases/problems-stderr.txt" || true
+cp "$(native_package "$cases/problems-out" "$cases/problems.kcf")" "$cases/problems.pak"
+# Settings that fail their checks: an engine revision out of range.
+sed 's/^RUNVERS=[0-9]*/RUNVERS=1599/' sample/sample.kcf >"$cases/failing.kcf"
+# The folder above the game picked in place of the game's own.
+cp -a "$game" "$cases/above/game"
+printf 'not the game\n' >"$cases/above/README.TXT"
+# A game of 4,000 small files.
+node tools/web/games.js small-4000 "$game" "$cases/many"
+build/keldor init "$cases/many" -o "$cases/many.kcf" >/dev/null
+mkdir "$cases/many-out"
+build/keldor convert -q "$cases/many.kcf" "$cases/many" -o "$cases/many-out" >/dev/null || true
+cp "$(native_package "$cases/many-out" "$cases/many.kcf")" "$cases/many.pak"
 
 # --- The page in headless Chromium ----------------------------------------------------
 servers=()
@@ -198,8 +222,6 @@ for mode in isolated plain; do
   url=$isolated_url
   [ $mode = plain ] && url=$plain_url
   say "the page in headless Chromium, $mode ($url) ($(elapsed))"
-  NODE_PATH=$out/npm/node_modules node tools/web/check-page.js "$url" "$game" "$out/init-native/$init_package" \
-    "$out/init-native/game.kcf" "$artifacts" $mode "$out/problems/problems.kcf" "$out/problems/$problem_package" \
-    "$out/problems/stderr.txt"
+  NODE_PATH=$out/npm/node_modules node tools/web/check-page.js "$url" "$out/screenshots" $mode "$cases"
 done
-say "done in $(elapsed); screenshots in build-web/artifacts/"
+say "done in $(elapsed); logs in build-web/artifacts/, screenshots in build-web/screenshots/"

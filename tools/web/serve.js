@@ -20,7 +20,15 @@ const types = {
 
 const server = http.createServer((request, response) => {
   const url = new URL(request.url, "http://127.0.0.1");
-  let file = path.join(root, decodeURIComponent(url.pathname));
+  let name;
+  try {
+    name = decodeURIComponent(url.pathname);
+  } catch {
+    // A bad "%" escape names no file; the server goes on.
+    response.writeHead(400, { "Content-Type": "text/plain" }).end("bad request\n");
+    return;
+  }
+  let file = path.join(root, name);
   // Nothing outside the site's folder is served.
   if (file !== root && !file.startsWith(root + path.sep)) {
     response.writeHead(403).end();

@@ -1,12 +1,21 @@
 // The page: gathers the chosen files, hands them to the program's worker and
-// shows what comes back. Nothing is sent anywhere.
+// shows what comes back. Nothing is sent anywhere. What the page shows as
+// facts (the index, the problems, init's choices) comes from the program as
+// data, never from its console text.
 "use strict";
 
 const $ = (id) => document.getElementById(id);
 const worker = new Worker("worker.js");
-const state = { files: [], settings: null, packageUrl: null, settingsUrl: null, pictures: null };
-// Japanese names and texts of the game are Shift-JIS; the settings are shown decoded.
-const shiftJis = new TextDecoder("shift_jis");
+const state = {
+  files: [],
+  folder: "",
+  settings: null,     // { bytes, name, given }: the settings as the program reads them now
+  checked: null,      // the dry run of those settings
+  urls: new Map(),    // object URLs by what they stand for, revoked when replaced
+  pictures: null,
+  busy: false,
+  reconvert: false,   // a setting changed by clicking a picture: make the package again
+};
 
 // Threads need SharedArrayBuffer, which a page has only when it is served
 // cross-origin isolated (the COOP and COEP headers of tools/web/serve.sh).
@@ -15,16 +24,42 @@ $("engine").textContent = threads
   ? "Running with threads."
   : "Running on one thread (the server sends no cross-origin isolation headers).";
 worker.postMessage({ type: "load", threads });
+// When each step began and ended (performance.now()), for tools/web/bench.js.
+window.keldorTimes = {};
 
 function size(bytes) {
   if (bytes < 1 << 20) return `${(bytes / 1024).toFixed(0)} KiB`;
   return `${(bytes / (1 << 20)).toFixed(1)} MiB`;
 }
+const plural = (n, one, many) => `${n.toLocaleString("en")} ${n === 1 ? one : many || one + "s"}`;
 
-function replaceUrl(key, blob) {
-  if (state[key]) URL.revokeObjectURL(state[key]);
-  state[key] = blob ? URL.createObjectURL(blob) : null;
-  return state[key];
+function objectUrl(key, blob) {
+  if (state.urls.has(key)) URL.revokeObjectURL(state.urls.get(key));
+  state.urls.delete(key);
+  if (!blob) return null;
+  const url = URL.createObjectURL(blob);
+  state.urls.set(key, url);
+  return url;
+}
+
+// The one line that says what the page is doing; empty when it does nothing.
+function status(text) { $("status").textContent = text || ""; }
+
+function element(tag, text, className) {
+  const e = document.createElement(tag);
+  if (text !== undefined) e.textContent = text;
+  if (className) e.className = className;
+  return e;
+}
+
+// An error that stops the work, open where the user looks, with what to do.
+function showError(box, title, lines, advice) {
+  const target = $(box);
+  target.replaceChildren(element("strong", title));
+  for (const line of lines || []) if (line) target.append(element("pre", line));
+  if (advice) target.append(element("p", advice, "advice"));
+  target.hidden = false;
+  target.scrollIntoView({ block: "nearest" });
 }
 
 // --- Choosing the game ---------------------------------------------------------
@@ -61,17 +96,87 @@ async function settingsGiven() {
   return file ? { name: file.name, bytes: await file.arrayBuffer() } : null;
 }
 
+// The folder that holds GAMEEXE.INI below the one picked, when the picked one
+// holds none itself: "TOP/GAME" for "TOP/GAME/GAMEEXE.INI".
+function gameFolderBelow(files, top) {
+  const ini = (path) => /(^|\/)GAMEEXE\.INI$/i.test(path);
+  if (files.some((f) => ini(f.path) && f.path.split("/").length === 2)) return null;
+  const below = files.filter((f) => ini(f.path)).map((f) => f.path.split("/").slice(0, -1).join("/"));
+  below.sort((a, b) => a.split("/").length - b.split("/").length);
+  return below.length ? below : [];
+}
+
 async function gameChosen(files) {
+  window.keldorTimes = { chosen: performance.now() };
   state.files = files.filter((f) => f.path.includes("/"));
   $("convert").disabled = true;
+  $("game-error").hidden = true;
+  $("settings-step").hidden = true;
+  $("result-step").hidden = true;
   if (state.files.length === 0) {
-    $("game-summary").textContent = "Choose the folder itself, not files inside it.";
+    showError("game-error", "No folder was chosen.", [], "Choose the game's folder itself, not files inside it.");
     return;
   }
+  state.folder = state.files[0].path.split("/")[0];
   const total = state.files.reduce((sum, f) => sum + f.file.size, 0);
-  $("game-summary").textContent =
-    `${state.files[0].path.split("/")[0]}: ${state.files.length} files, ${size(total)}`;
-  worker.postMessage({ type: "game", files: state.files, settings: await settingsGiven() });
+  $("game-summary").textContent = `${state.folder}: ${plural(state.files.length, "file")}, ${size(total)}`;
+  const below = gameFolderBelow(state.files, state.folder);
+  if (below) {
+    const where = below.length
+      ? `Its subfolder ${below[0].split("/").slice(1).join("/")} holds GAMEEXE.INI: pick that folder.`
+      : "Pick the folder in which the game's GAMEEXE.INI lies (the folder the game was installed into).";
+    showError("game-error", `The folder ${state.folder} holds no GAMEEXE.INI, so it is no installed AVG32 game.`,
+      [], where);
+    window.keldorTimes.settingsShown = performance.now();
+    return;
+  }
+  status(`Reading ${plural(state.files.length, "file")} (${size(total)})…`);
+  state.busy = true;
+  const { batches, rest } = await readAhead(state.files);
+  window.keldorTimes.read = performance.now();
+  worker.postMessage({ type: "game", folder: state.folder, batches, files: rest, settings: await settingsGiven() },
+    batches.map((b) => b.buffer));
+}
+
+// The game's files are read here before the program starts. The browser
+// hands over a file's bytes in a round trip for each, about a millisecond:
+// the program's own reads (some 10,000 for a game of 4,000 small files), one
+// round trip each from the worker, took a minute, and even handing 4,000
+// File objects to the worker took seconds. So the files up to a budget of
+// memory (outside the program's own), the smallest first, are read here many
+// at a time and go to the worker as a few large buffers; the largest, beyond
+// the budget, go as File objects and are read where they lie.
+const kReadAheadBudget = 512 * 1024 * 1024;
+const kBatchBytes = 64 * 1024 * 1024;
+const kReadsAtOnce = 64;
+
+async function readAhead(files) {
+  const chosen = files.slice().sort((a, b) => a.file.size - b.file.size);
+  let budget = kReadAheadBudget;
+  let count = 0;
+  while (count < chosen.length && chosen[count].file.size <= budget) budget -= chosen[count++].file.size;
+  const bytes = new Array(count);
+  let next = 0;
+  await Promise.all(Array.from({ length: kReadsAtOnce }, async () => {
+    while (next < count) {
+      const at = next++;
+      bytes[at] = new Uint8Array(await chosen[at].file.arrayBuffer());
+    }
+  }));
+  const batches = [];
+  for (let at = 0; at < count;) {
+    let total = 0;
+    const from = at;
+    do total += bytes[at++].length; while (at < count && total + bytes[at].length <= kBatchBytes);
+    const all = new Uint8Array(total);
+    const listed = [];
+    for (let i = from, offset = 0; i < at; offset += bytes[i++].length) {
+      all.set(bytes[i], offset);
+      listed.push({ path: chosen[i].path, at: offset, size: bytes[i].length });
+    }
+    batches.push({ buffer: all.buffer, files: listed });
+  }
+  return { batches, rest: chosen.slice(count) };
 }
 
 $("game-folder").addEventListener("change", (e) => gameChosen(fromInput(e.target.files)));
@@ -88,138 +193,305 @@ function dropZone(zone, onDrop) {
 }
 dropZone($("drop-zone"), async (data) => gameChosen(await fromDrop(data.items)));
 
+// --- The settings ------------------------------------------------------------------
 function showSettings(m) {
-  const box = $("settings-box");
-  box.hidden = false;
-  if (m.status !== 0) {
-    $("settings").textContent = `keldor init could not write settings for this folder (status ${m.status}).\n${m.out}`;
-    $("settings-download").hidden = true;
+  Object.assign(window.keldorTimes, { settingsShown: performance.now(), readSeconds: m.readSeconds,
+    initSeconds: m.initSeconds });
+  state.busy = false;
+  status("");
+  const report = m.report;
+  if (!m.bytes) {
+    const lines = (report ? report.errors : []).map((l) => l.replace(/^keldor init: /, ""));
+    showError("game-error", `No settings could be made for ${m.folder}.`, lines,
+      "Pick the folder in which the game's GAMEEXE.INI lies, or give a settings file.");
     return;
   }
-  if (m.given) {
-    $("settings").textContent = "Your settings file is used.";
-    $("settings-download").hidden = true;
-  } else {
-    box.open = true;
-    $("settings").textContent = shiftJis.decode(m.bytes);
-    const link = $("settings-download");
-    link.hidden = false;
-    link.href = replaceUrl("settingsUrl", new Blob([m.bytes]));
-    link.download = m.name;
-    link.title = m.out;
+  $("settings-step").hidden = false;
+  state.settings = { bytes: new Uint8Array(m.bytes), name: m.name, given: m.given };
+  $("settings").value = settingsText(state.settings.bytes);
+  settingsDownload();
+  $("init-report-box").hidden = !report;
+  if (report) showInitReport(report);
+  $("check-summary").textContent = "Checking the settings against the game…";
+  $("check-problems").replaceChildren();
+  $("check-lines").textContent = "";
+  status("Checking the settings…");
+  state.busy = true;
+}
+
+// Settings are Shift-JIS as init writes them, or UTF-8 or UTF-16 with their mark.
+function settingsText(bytes) {
+  if (bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) return new TextDecoder("utf-8").decode(bytes);
+  if ((bytes[0] === 0xff && bytes[1] === 0xfe) || (bytes[0] === 0xfe && bytes[1] === 0xff)) {
+    return new TextDecoder(bytes[0] === 0xff ? "utf-16le" : "utf-16be").decode(bytes);
   }
-  $("convert").disabled = false;
+  return shiftJis.decode(bytes);
+}
+
+function showInitReport(report) {
+  const warnings = $("init-warnings");
+  warnings.replaceChildren();
+  for (const line of report.warnings || []) warnings.append(element("li", line));
+  const lines = [
+    `Game folder: ${report.folder}`,
+    `TITLESTR=${report.title}  (${report.titleReason})`,
+    `FILENAME=${report.fileName}  (${report.fileNameReason})`,
+    `RUNVERS=${report.runvers}  (${report.runversReason})`,
+    ...report.items.map((item, i) => `Item ${String(i).padStart(2, "0")} ${item.kind} ${item.file}: ${item.what} (${item.why})`),
+  ];
+  if (report.windowsFiles.length) {
+    lines.push(`Left out, as Windows programs and documents of no use on the handheld: ${report.windowsFiles.join(", ")}`);
+  }
+  $("init-report").textContent = lines.join("\n");
+}
+
+function settingsDownload() {
+  const link = $("settings-download");
+  link.href = objectUrl("settings", new Blob([state.settings.bytes]));
+  link.download = state.settings.name;
+}
+
+function showCheck(m) {
+  state.busy = false;
+  status("");
+  const c = m.checked;
+  state.checked = c;
+  const problems = c.problems;
+  const summary = $("check-summary");
+  summary.className = c.status !== 0 ? "outcome-failed" : problems.length ? "outcome-problems" : "outcome-clean";
+  if (c.status !== 0) {
+    summary.textContent = "These settings cannot be converted:";
+    summary.append(element("pre", c.reasons.map((l) => l.replace(/^keldor: /, "")).join("\n") ||
+      c.lines.filter((l) => /Error/.test(l)).join("\n")));
+    summary.append(element("p", "Correct the settings above (or choose another settings file); they are checked again at once.",
+      "advice"));
+  } else {
+    const s = c.summary || { entries: 0, bytesIn: 0 };
+    summary.textContent = `The settings are good: ${plural(s.entries, "entry", "entries")}, ${size(s.bytesIn)} to read, ` +
+      `${plural(problems.length, "problem")}.`;
+  }
+  const list = $("check-problems");
+  list.replaceChildren(...problems.map(problemItem));
+  $("check-lines").textContent = c.lines.join("\n");
+  $("check-box").open = c.status !== 0;
+  $("convert").disabled = c.status !== 0;
+  window.keldorTimes.checked = performance.now();
+  if (c.status === 0 && state.reconvert) {
+    state.reconvert = false;
+    startConversion();
+  }
+}
+
+// Edited settings are checked a moment after the last key.
+let editTimer = 0;
+$("settings").addEventListener("input", () => {
+  clearTimeout(editTimer);
+  $("convert").disabled = true;
+  editTimer = setTimeout(() => settingsEdited($("settings").value), 400);
+});
+
+function settingsEdited(text) {
+  // Shift-JIS as init writes it; UTF-8 with its mark where a character has
+  // no Shift-JIS code (the program reads both).
+  const sjis = shiftJis.encode(text);
+  const bytes = sjis || new Uint8Array([0xef, 0xbb, 0xbf, ...new TextEncoder().encode(text)]);
+  state.settings = { bytes, name: state.settings.name.replace(/(\.kcf)?$/i, ".kcf"), given: state.settings.given };
+  settingsDownload();
+  $("check-summary").textContent = "Checking the settings against the game…";
+  status("Checking the settings…");
+  state.busy = true;
+  worker.postMessage({ type: "settings", bytes: bytes.slice().buffer });
+}
+
+// GRDAT=NAME, or NAME as the next free COLKEY_nn, in the settings' text.
+function choosePictureMode(key, name) {
+  let text = $("settings").value;
+  const eol = text.includes("\r\n") ? "\r\n" : "\n";
+  const lines = text.split(eol);
+  if (key === "GRDAT") {
+    const at = lines.findIndex((l) => /^GRDAT\s*=/i.test(l));
+    if (at >= 0) lines[at] = `GRDAT=${name}`;
+    else lines.splice(insertAfter(lines, /^MSKBITS\s*=/i), 0, `GRDAT=${name}`);
+  } else {
+    const used = lines.filter((l) => /^COLKEY_\d\d\s*=\s*\S/i.test(l));
+    if (used.some((l) => l.split("=")[1].trim() === name)) return;
+    const slot = `COLKEY_${String(used.length).padStart(2, "0")}`;
+    const at = lines.findIndex((l) => new RegExp(`^${slot}\\s*=`, "i").test(l));
+    if (at >= 0) lines[at] = `${slot}=${name}`;
+    else lines.splice(insertAfter(lines, /^(COLKEY_\d\d|FILE_\d\d|MSKBITS)\s*=/i), 0, `${slot}=${name}`);
+  }
+  text = lines.join(eol);
+  $("settings").value = text;
+  state.reconvert = true;
+  settingsEdited(text);
+}
+
+// Just after the last line that matches, inside the settings' section.
+function insertAfter(lines, pattern) {
+  let at = -1;
+  lines.forEach((l, i) => { if (pattern.test(l)) at = i; });
+  return at >= 0 ? at + 1 : lines.length;
 }
 
 // --- Converting ------------------------------------------------------------------
-$("convert").addEventListener("click", () => {
+$("convert").addEventListener("click", startConversion);
+
+function startConversion() {
   $("convert").disabled = true;
   $("result-step").hidden = false;
   $("progress").value = 0;
   $("progress").max = 1;
-  $("progress-text").textContent = "reading the game…";
-  $("outcome").textContent = "";
+  $("progress-text").textContent = "";
+  $("outcome").replaceChildren();
+  $("outcome").className = "";
+  $("handheld-note").hidden = true;
   // The link is there only while its package is.
+  objectUrl("package", null);
   $("download-box").replaceChildren();
   $("problems").replaceChildren();
   $("problem-count").textContent = "0";
+  $("problems-box").open = false;
   $("console").textContent = "";
   $("entries-head").textContent = "";
-  $("entries-total").textContent = "";
+  $("entries-count").textContent = "0";
   $("entries").tBodies[0].replaceChildren();
   $("entries").tHead.replaceChildren();
   $("pictures").replaceChildren();
   window.keldorProgress = [];
+  delete window.keldorTimes.converted;
+  window.keldorTimes.convertClicked = performance.now();
+  state.total = (state.checked && state.checked.summary) || null;
+  state.convertStarted = performance.now();
+  status("Converting…");
+  state.busy = true;
   worker.postMessage({ type: "convert" });
-});
+}
 
 // Every report of the conversion now running, for those who automate the page.
 window.keldorProgress = [];
 
+// The bar measures bytes stored against the bytes the whole game gives (the
+// dry run's count): stored never runs ahead of read, nor read of the total.
 function showProgress(m) {
   window.keldorProgress.push({ entriesRead: m.entriesRead, entriesStored: m.entriesStored,
     bytesRead: m.bytesRead, bytesStored: m.bytesStored });
-  $("progress").max = Math.max(m.entriesRead, 1);
-  $("progress").value = m.entriesStored;
-  $("progress-text").textContent =
-    `${m.entriesStored}/${m.entriesRead} entries, ${size(m.bytesStored)}/${size(m.bytesRead)}`;
+  const total = state.total ? Math.max(state.total.bytesIn, m.bytesRead, 1) : Math.max(m.bytesRead, 1);
+  const entries = state.total ? Math.max(state.total.entries, m.entriesRead) : m.entriesRead;
+  $("progress").max = total;
+  $("progress").value = m.bytesStored;
+  const seconds = (performance.now() - state.convertStarted) / 1000;
+  const rate = m.bytesStored / Math.max(seconds, 0.001);
+  let text = `${size(m.bytesStored)} of ${size(total)}, ${m.entriesStored.toLocaleString("en")} of ` +
+    `${entries.toLocaleString("en")} entries`;
+  if (seconds > 0.5 && rate > 0) {
+    text += `, ${size(rate)}/s`;
+    if (state.total) text += `, about ${Math.ceil((total - m.bytesStored) / rate)} s left`;
+  }
+  $("progress-text").textContent = text;
+  status(`Converting: ${Math.floor((100 * m.bytesStored) / total)} %`);
 }
 
-function addProblem(line) {
-  if (line.trim() === "") return;
-  const item = document.createElement("li");
-  item.textContent = line;
-  $("problems").append(item);
+function problemItem(p) {
+  const item = element("li", undefined, `weight-${p.weight}`);
+  const where = [p.item, p.file, p.entry].filter(Boolean).join(" › ");
+  item.append(element("span", p.weight, "weight"), " ");
+  if (where) item.append(element("span", where, "where"), " ");
+  item.append(element("span", p.what, "what"));
+  item.dataset.line = p.line;
+  return item;
+}
+
+function addProblem(m) {
+  $("problems").append(problemItem(m.problem));
+  $("problem-count").textContent = String(m.count);
   $("problems-box").open = true;
 }
 
 function converted(m) {
+  state.busy = false;
+  status("");
   $("convert").disabled = false;
   $("console").textContent = m.console;
+  $("problems").replaceChildren(...m.problems.map(problemItem));
+  $("problem-count").textContent = String(m.problems.length);
+  const outcome = $("outcome");
   if (m.status !== 0 || !m.blob) {
-    $("problem-count").textContent = String($("problems").children.length);
-    $("outcome").textContent = `The conversion failed (status ${m.status}); the problems say why.`;
+    outcome.className = "outcome-failed";
+    outcome.replaceChildren(element("strong", "The conversion failed."));
+    const why = m.reasons.map((l) => l.replace(/^keldor: /, "")).join("\n");
+    if (why) outcome.append(element("pre", why));
+    outcome.append(element("p", "Correct the settings above (the check there says what it can), or pick the " +
+      "folder that holds GAMEEXE.INI.", "advice"));
+    $("progress-text").textContent = "";
+    outcome.scrollIntoView({ block: "nearest" });
+    window.keldorTimes.converted = performance.now();
     return;
   }
   $("progress").value = $("progress").max;
   const problems = m.summary.problems;
-  $("problem-count").textContent = String(problems);
-  $("outcome").textContent = `Converted in ${m.seconds.toFixed(1)} s: ${m.name}, ${m.summary.entries} ` +
-    `${m.summary.entries === 1 ? "entry" : "entries"}, ${m.summary.bytesIn} bytes in, ${m.blob.size} bytes out, ` +
-    `${problems} ${problems === 1 ? "problem" : "problems"}.`;
-  const link = document.createElement("a");
+  outcome.className = problems ? "outcome-problems" : "outcome-clean";
+  outcome.replaceChildren(element("strong", problems ? `Converted, with ${plural(problems, "problem")}.` : "Converted."),
+    ` ${m.seconds.toFixed(1)} s: ${m.name}, ${plural(m.summary.entries, "entry", "entries")}, ` +
+    `${size(m.summary.bytesIn)} in, ${size(m.blob.size)} out.`);
+  if (problems) outcome.append(element("p", "The problems below say what the package lacks or holds altered.", "advice"));
+  const link = element("a", `Download ${m.name}`);
   link.id = "download";
-  link.href = replaceUrl("packageUrl", m.blob);
+  link.href = objectUrl("package", m.blob);
   link.download = m.name;
-  link.textContent = `Download ${m.name}`;
   $("download-box").append(link);
-  showListing(m.listing);
+  $("package-size").textContent = `${m.blob.size.toLocaleString("en")} bytes`;
+  $("handheld-note").hidden = false;
+  showIndex(m.index);
+  Object.assign(window.keldorTimes, { converted: performance.now(), convertSeconds: m.seconds,
+    handSeconds: m.handSeconds, indexSeconds: m.indexSeconds });
 }
 
 // --- What the package holds ----------------------------------------------------------
-// `keldor list` prints its header, a line of column names (" #  Name ...")
-// and one row per entry, whose last column says what the entry holds, then
-// its total. The rows become the table; the pictures among them, the grid.
-function showListing(text) {
-  const lines = text.split("\n").filter((l) => l !== "");
-  const headAt = lines.findIndex((l) => /^\s*#\s/.test(l));
-  $("entries-head").textContent = lines.slice(0, Math.max(headAt, 0)).join("\n");
-  if (headAt < 0) return;
-  const columns = splitRow(lines[headAt]);
-  const head = document.createElement("tr");
-  for (const c of columns) head.append(cell("th", c));
-  $("entries").tHead.append(head);
-  const body = document.createDocumentFragment();
-  const pictures = [];
-  let at = headAt + 1;
-  for (; at < lines.length && /^\s*\d+\s/.test(lines[at]); ++at) {
-    const row = document.createElement("tr");
-    const cells = splitRow(lines[at], columns.length);
-    for (const c of cells) row.append(cell("td", c));
-    body.append(row);
-    const holds = cells[cells.length - 1] || "";
-    if (/^picture /.test(holds)) pictures.push({ index: Number(cells[0]), name: cells[1], holds });
+// The rows of a large package are added a batch at a time, so the page stays
+// responsive while 30,000 rows come in.
+function showIndex(index) {
+  if (index.error) {
+    $("entries-head").textContent = `The package cannot be read back: ${index.error}`;
+    return;
   }
-  $("entries").tBodies[0].append(body);
-  $("entries-total").textContent = lines.slice(at).join("\n");
-  showPictures(pictures);
+  $("entries-head").textContent = `${index.title}: ${index.fileSize.toLocaleString("en")} bytes`;
+  $("entries-count").textContent = index.entries.length.toLocaleString("en");
+  const head = document.createElement("tr");
+  for (const c of ["#", "Name", "Offset", "Packed", "Unpacked", "Ratio", "Kind"]) head.append(element("th", c));
+  $("entries").tHead.append(head);
+  const body = $("entries").tBodies[0];
+  const rows = index.entries.map((e, i) => [String(i), e.name, String(e.offset), String(e.packed), String(e.unpacked),
+    e.unpacked ? `${((100 * e.packed) / e.unpacked).toFixed(1)}%` : "-", kindText(e)]);
+  let at = 0;
+  (function batch() {
+    const fragment = document.createDocumentFragment();
+    for (const end = Math.min(rows.length, at + 2000); at < end; ++at) {
+      const row = document.createElement("tr");
+      for (const c of rows[at]) row.append(element("td", c));
+      fragment.append(row);
+    }
+    body.append(fragment);
+    if (at < rows.length) setTimeout(batch, 0);
+  })();
+  showPictures(index.entries.map((e, i) => ({ ...e, index: i })).filter((e) => e.kind === "picture"));
 }
 
-function cell(tag, text) {
-  const c = document.createElement(tag);
-  c.textContent = text;
-  return c;
+function kindText(e) {
+  return e.kind === "picture" ? `picture ${e.width}x${e.height}${e.mask ? " with mask" : ""}` : e.kind;
 }
 
-// Columns are separated by two or more blanks; the last one may hold single blanks.
-function splitRow(line, count) {
-  const parts = line.trim().split(/\s{2,}/);
-  if (count && parts.length > count) parts.splice(count - 1, parts.length, parts.slice(count - 1).join("  "));
-  return parts;
+// Whether the settings now name this picture in GRDAT or a COLKEY.
+function modeOf(name) {
+  const text = $("settings").value;
+  const value = (key) => text.split(/\r?\n/).filter((l) => key.test(l)).map((l) => l.slice(l.indexOf("=") + 1).trim());
+  if (value(/^GRDAT\s*=/i).some((v) => v.toUpperCase() === name.toUpperCase())) return "GRDAT";
+  if (value(/^COLKEY_\d\d\s*=/i).includes(name)) return "COLKEY";
+  return "";
 }
 
 // One figure per picture; each is drawn only when it scrolls into view, so
-// that a thousand pictures cost what the visible ones cost.
+// that a thousand pictures cost what the visible ones cost. The buttons under
+// it put the picture in GRDAT or a COLKEY of the settings.
 function showPictures(pictures) {
   const grid = $("pictures");
   const figures = new Map();
@@ -234,13 +506,29 @@ function showPictures(pictures) {
   for (const p of pictures) {
     const figure = document.createElement("figure");
     figure.dataset.index = String(p.index);
-    figure.append(document.createElement("canvas"), cell("figcaption", `${p.name} (${p.holds})`));
+    figure.dataset.name = p.name;
+    const mode = modeOf(p.name);
+    if (mode) figure.dataset.mode = mode;
+    const caption = element("figcaption", `${p.name} (${kindText(p)})${mode ? `, ${mode}` : ""}`);
+    const buttons = element("span", undefined, "modes");
+    for (const key of ["GRDAT", "COLKEY"]) {
+      const button = element("button", key);
+      button.type = "button";
+      button.dataset.mode = key;
+      button.disabled = mode === key;
+      button.title = `Reduce ${p.name} as ${key} and make the package again`;
+      button.addEventListener("click", () => choosePictureMode(key, p.name));
+      buttons.append(button);
+    }
+    figure.append(document.createElement("canvas"), caption, buttons);
     fragment.append(figure);
     figures.set(p.index, figure);
     observer.observe(figure);
   }
   grid.append(fragment);
   state.pictures = figures;
+  const chosen = grid.querySelector("figure[data-mode]");
+  if (chosen) chosen.scrollIntoView({ block: "center" });
 }
 
 function drawPicture(m) {
@@ -263,6 +551,7 @@ function packageChosen(file) {
   givenPackage = file || null;
   $("verify").disabled = $("extract").disabled = !givenPackage;
   $("package-output").textContent = givenPackage ? `${givenPackage.name}, ${size(givenPackage.size)}` : "";
+  objectUrl("extracted", null);
   $("extracted").replaceChildren();
 }
 $("package-file").addEventListener("change", (e) => packageChosen(e.target.files[0]));
@@ -270,40 +559,46 @@ dropZone($("package-drop"), (data) => packageChosen(data.files[0]));
 for (const command of ["verify", "extract"]) {
   $(command).addEventListener("click", () => {
     $("package-output").textContent = `${command}…`;
+    status(`${command === "verify" ? "Verifying" : "Extracting"} ${givenPackage.name}…`);
+    objectUrl("extracted", null);
     $("extracted").replaceChildren();
     worker.postMessage({ type: "inspect", command, name: givenPackage.name, file: givenPackage });
   });
 }
 
+// Extract's files leave as one zip: every entry and a PNG of each picture.
 function inspected(m) {
+  status("");
   $("package-output").textContent = `keldor ${m.command}: status ${m.status}\n${m.out}`;
-  if (m.command !== "extract") return;
-  const list = $("extracted");
-  for (const f of m.files) {
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(f.blob);
-    link.download = f.name;
-    link.textContent = f.name;
-    const item = document.createElement("li");
-    item.append(link);
-    list.append(item);
-  }
+  if (m.command !== "extract" || m.files.length === 0) return;
+  const stem = givenPackage.name.replace(/\.[^.]*$/, "") || "package";
+  const zip = fflate.zipSync(Object.fromEntries(m.files.map((f) => [`${stem}/${f.name}`, [f.bytes, { level: 0 }]])));
+  const link = element("a", `Download ${stem}.zip (${plural(m.files.length, "file")}, ${size(zip.length)})`);
+  link.id = "extracted-zip";
+  link.href = objectUrl("extracted", new Blob([zip], { type: "application/zip" }));
+  link.download = `${stem}.zip`;
+  $("extracted").replaceChildren(link);
 }
 
 // --- The worker's reports -----------------------------------------------------------
 worker.onmessage = (event) => {
   const m = event.data;
   switch (m.type) {
-    case "ready": break;
+    case "ready": window.keldorReady = true; break;
     case "settings": showSettings(m); break;
+    case "checked": showCheck(m); break;
     case "progress": showProgress(m); break;
-    case "problem": addProblem(m.line); break;
+    case "problem": addProblem(m); break;
     case "converted": converted(m); break;
     case "picture": drawPicture(m); break;
     case "inspected": inspected(m); break;
     case "failed":
-      $("convert").disabled = state.files.length === 0;
-      $("outcome").textContent = `Internal error in ${m.request}: ${m.error}`;
+      state.busy = false;
+      status("");
+      $("convert").disabled = !state.checked || state.checked.status !== 0;
+      showError("game-error", `Something inside the page failed while it ${m.request === "game" ? "read the game" :
+        m.request === "convert" ? "converted" : `did "${m.request}"`}.`, [m.error],
+      "Reload the page and try once more; if it fails again, the command line keldor will tell more.");
       break;
   }
 };

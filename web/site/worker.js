@@ -6,11 +6,26 @@
 let keldor = null;  // the module once it has started
 let lines = [];     // standard output of the command now running
 let errors = [];    // and its standard error
-const game = { root: "/in", folder: null };
-let packagePath = null;
-let summary = null;  // of the last conversion, as `keldor convert` sums it up
+const game = { root: "/in", folder: null, settingsPath: null };
+let packagePath = null;  // the package the pictures are read from
+let made = null;     // the package path and the summary of the last run, as `keldor convert` sums it up
+let reasons = [];    // why the last run stopped, as it said on standard error
+let problems = [];   // those of the last run, each as the program gave it
+let liveProblems = false;  // each also goes to the page as it comes (a conversion)
 
 function post(message, transfer) { self.postMessage(message, transfer || []); }
+
+// Progress goes to the page at most this often (and once at the end): a
+// message per entry of a game of 40,000 files keeps the page busy drawing.
+const kProgressEveryMs = 100;
+let progress = { last: 0, pending: null };
+function tellProgress(report, now) {
+  progress.pending = report;
+  if (!now && performance.now() - progress.last < kProgressEveryMs) return;
+  progress.last = performance.now();
+  post({ type: "progress", ...progress.pending });
+  progress.pending = null;
+}
 
 async function load(threads) {
   const script = threads ? "keldor-mt.js" : "keldor-st.js";
@@ -21,21 +36,65 @@ async function load(threads) {
     print: (line) => lines.push(line),
     printErr: (line) => errors.push(line),
     onProgress: (entriesRead, entriesStored, bytesRead, bytesStored) =>
-      post({ type: "progress", entriesRead, entriesStored, bytesRead, bytesStored }),
-    onProblem: (line) => post({ type: "problem", line }),
+      tellProgress({ entriesRead, entriesStored, bytesRead, bytesStored }, false),
+    onProblem: (problem) => {
+      problems.push(problem);
+      if (liveProblems) post({ type: "problem", problem, count: problems.length });
+    },
+    onReason: (line) => reasons.push(line),
     onPackage: (path, entries, bytesIn, problems) => {
-      packagePath = path;
-      summary = { entries, bytesIn, problems };
+      made = { path, summary: { entries, bytesIn, problems } };
     },
     onPicture: (index, width, height, rgba) =>
       post({ type: "picture", index, width, height, rgba }, [rgba.buffer]),
   });
+  keepReadFilesInMemory(keldor.FS);
   keldor.FS.mkdir(game.root);
   keldor.FS.mkdir("/work");
   post({ type: "ready", threads });
 }
 
+// --- The game's files --------------------------------------------------------------
+// The page reads the smaller files beforehand (app.js says why) and hands
+// their bytes over in batches; the others arrive as File objects and are
+// read where they lie when the program reads them (FileReaderSync).
+
+// The mount reads a file's bytes from memory where they were read ahead.
+function keepReadFilesInMemory(FS) {
+  const ops = FS.filesystems.WORKERFS.stream_ops;
+  const readFromDisk = ops.read;
+  ops.read = function (stream, buffer, offset, length, position) {
+    const bytes = stream.node.bytes;
+    if (!bytes) return readFromDisk.call(this, stream, buffer, offset, length, position);
+    if (position >= bytes.length) return 0;
+    const part = bytes.subarray(position, Math.min(bytes.length, position + length));
+    buffer.set(part, offset);
+    return part.length;
+  };
+}
+
+// The chosen files under /in as the browser names them ("GAME/DATA/X.PDT"):
+// a read-only mount, with the bytes read ahead kept on the files' nodes.
+function mountGame(m) {
+  const FS = keldor.FS;
+  if (game.folder !== null) FS.unmount(game.root);
+  const read = [];
+  for (const batch of m.batches) {
+    const all = new Uint8Array(batch.buffer);
+    for (const f of batch.files) read.push({ path: f.path, bytes: all.subarray(f.at, f.at + f.size) });
+  }
+  const blobs = m.files.map((f) => ({ name: f.path, data: f.file }))
+    .concat(read.map((f) => ({ name: f.path, data: { size: f.bytes.length } })));
+  FS.mount(FS.filesystems.WORKERFS, { blobs }, game.root);
+  for (const f of read) FS.lookupPath(`${game.root}/${f.path}`).node.bytes = f.bytes;
+  game.folder = m.folder;
+  return `${game.root}/${game.folder}`;
+}
+
 const text = (all) => all.join("\n") + (all.length ? "\n" : "");
+// Paths as the user knows them: the game folder by its own name, the package
+// by its folder and name, not where the page put them.
+const userPaths = (line) => line.replace(/\/in\//g, "").replace(/\/out\//g, "");
 
 // `keldor ARGS`: its exit status and what it wrote on standard output and error.
 function run(args) {
@@ -58,71 +117,106 @@ function removeTree(path) {
   }
 }
 
-// The chosen files under /in as the browser names them ("GAME/DATA/X.PDT"):
-// a read-only mount that reads each file from the user's disk when the
-// program reads it.
-function mountGame(files) {
-  const FS = keldor.FS;
-  if (game.folder !== null) FS.unmount(game.root);
-  const blobs = files.map((f) => ({ name: f.path, data: f.file }));
-  FS.mount(FS.filesystems.WORKERFS, { blobs }, game.root);
-  game.folder = files.length ? files[0].path.split("/")[0] : "";
-  return `${game.root}/${game.folder}`;
-}
-
+// `keldor init` on the mounted folder, which its report and file call by the
+// user's own folder name.
 function settingsFromInit(folder) {
   const path = `/work/${game.folder}.kcf`;
   removeTree(path);
-  const { status, out, err } = run(["init", folder, "-o", path]);
-  const bytes = status === 0 ? keldor.FS.readFile(path) : null;
-  return { status, out: out + err, bytes, name: `${game.folder}.kcf`, path };
+  lines = [];
+  errors = [];
+  const json = keldor.ccall("keldor_web_init", "string", ["string", "string", "string"], [folder, path, `${game.folder}/`]);
+  const report = JSON.parse(json);
+  report.errors = errors.map(userPaths);
+  report.lines = report.lines.map(userPaths);
+  const bytes = report.status === 0 ? keldor.FS.readFile(path) : null;
+  return { report, bytes, name: `${game.folder}.kcf`, path };
+}
+
+// The settings as the program reads them, and its dry run of them on the game:
+// what each item takes and every problem, before anything is converted.
+function check(settingsPath) {
+  const result = convert(settingsPath, true);
+  return { status: result.status, lines: result.lines, reasons: result.reasons, problems: result.problems,
+    summary: made && made.summary };
+}
+
+// One conversion (or its dry run) with the problems gathered as they come.
+function convert(settingsPath, dryRun) {
+  removeTree("/out");
+  keldor.FS.mkdir("/out");
+  made = null;
+  lines = [];
+  errors = [];
+  reasons = [];
+  problems = [];
+  liveProblems = !dryRun;
+  progress = { last: 0, pending: null };
+  const status = keldor.ccall("keldor_web_convert", "number", ["string", "string", "string", "number"],
+    [settingsPath, `${game.root}/${game.folder}`, "/out", dryRun ? 1 : 0]);
+  if (progress.pending) tellProgress(progress.pending, true);
+  liveProblems = false;
+  return { status, lines: lines.map(userPaths), reasons: reasons.concat(errors).map(userPaths),
+    problems: problems.slice() };
 }
 
 const handlers = {
   load: (m) => load(m.threads),
 
-  game(m) {
-    const folder = mountGame(m.files);
+  async game(m) {
+    const started = performance.now();
+    const folder = mountGame(m);
+    const read = performance.now();
     let settings;
     if (m.settings) {
       keldor.FS.writeFile("/work/given.kcf", new Uint8Array(m.settings.bytes));
-      settings = { status: 0, out: "", bytes: null, name: m.settings.name, path: "/work/given.kcf" };
+      settings = { report: null, bytes: new Uint8Array(m.settings.bytes), name: m.settings.name, path: "/work/given.kcf" };
     } else {
       settings = settingsFromInit(folder);
     }
-    game.settingsPath = settings.path;
-    post({ type: "settings", status: settings.status, out: settings.out, bytes: settings.bytes, name: settings.name,
-      given: !!m.settings, folder: game.folder });
+    game.settingsPath = settings.bytes ? settings.path : null;
+    post({ type: "settings", report: settings.report, bytes: settings.bytes, name: settings.name, given: !!m.settings,
+      folder: game.folder, readSeconds: (read - started) / 1000, initSeconds: (performance.now() - read) / 1000 });
+    if (settings.bytes) post({ type: "checked", checked: check(settings.path) });
+  },
+
+  // Settings edited on the page: the program reads and checks them at once.
+  settings(m) {
+    keldor.FS.writeFile("/work/edited.kcf", new Uint8Array(m.bytes));
+    game.settingsPath = "/work/edited.kcf";
+    post({ type: "checked", checked: check(game.settingsPath), edited: true });
   },
 
   convert() {
-    removeTree("/out");
-    keldor.FS.mkdir("/out");
     keldor.ccall("keldor_web_close_package", null, [], []);
     packagePath = null;
-    lines = [];
-    errors = [];
     const started = performance.now();
-    const status = keldor.ccall("keldor_web_convert", "number", ["string", "string", "string"],
-      [game.settingsPath, `${game.root}/${game.folder}`, "/out"]);
+    const result = convert(game.settingsPath, false);
     const seconds = (performance.now() - started) / 1000;
-    const console = text(lines) + text(errors);
-    if (status !== 0 || packagePath === null) {
-      post({ type: "converted", status, console, seconds });
+    const console = text(result.lines);
+    if (result.status !== 0 || made === null) {
+      removeTree("/out");
+      post({ type: "converted", status: result.status, console, reasons: result.reasons, problems: result.problems,
+        seconds });
       return;
     }
     // The package leaves the program's memory for a Blob (which the browser
-    // may keep on disk); list and the pictures read it from there.
+    // may keep on disk) to download.
     const FS = keldor.FS;
-    const name = packagePath.split("/").pop();
-    const blob = new Blob([FS.readFile(packagePath)]);
+    const name = made.path.split("/").pop();
+    const bytes = FS.readFile(made.path);
+    const blob = new Blob([bytes]);
     removeTree("/out");
-    if (FS.analyzePath("/result").exists) FS.unmount("/result"); else FS.mkdir("/result");
-    FS.mount(FS.filesystems.WORKERFS, { blobs: [{ name, data: blob }] }, "/result");
+    // The index and the pictures read the package from memory: read where
+    // the Blob lies, each entry would be a round trip to the browser.
+    removeTree("/result");
+    FS.mkdir("/result");
     packagePath = `/result/${name}`;
-    const listing = run(["list", packagePath]);
-    post({ type: "converted", status, console, seconds, name, blob, summary, listing: listing.out,
-      listStatus: listing.status });
+    FS.writeFile(packagePath, bytes, { canOwn: true });
+    const handed = performance.now();
+    const index = JSON.parse(keldor.ccall("keldor_web_index", "string", ["string"], [packagePath]));
+    const indexSeconds = (performance.now() - handed) / 1000;
+    post({ type: "converted", status: result.status, console, reasons: result.reasons, problems: result.problems,
+      seconds, name, blob, summary: made.summary, index, handSeconds: (handed - started) / 1000 - seconds, indexSeconds });
   },
 
   picture(m) {
@@ -139,9 +233,11 @@ const handlers = {
     if (FS.analyzePath(root).exists) FS.unmount(root); else FS.mkdir(root);
     FS.mount(FS.filesystems.WORKERFS, { blobs: [{ name: m.name, data: m.file }] }, root);
     const path = `${root}/${m.name}`;
+    // The page's own paths and the command line's options mean nothing here.
+    const shown = (out) => out.split(`${root}/`).join("").replace(/[,;] ?[^,;\n]*--force[^\n]*/g, "");
     if (m.command === "verify") {
       const result = run(["verify", path]);
-      post({ type: "inspected", command: "verify", status: result.status, out: result.out + result.err });
+      post({ type: "inspected", command: "verify", status: result.status, out: shown(result.out + result.err) });
       return;
     }
     removeTree("/extract");
@@ -149,10 +245,11 @@ const handlers = {
     const files = FS.analyzePath("/extract").exists
       ? FS.readdir("/extract").filter((n) => n !== "." && n !== "..").sort()
       : [];
-    const blobs = files.map((name) => ({ name, blob: new Blob([FS.readFile(`/extract/${name}`)]) }));
+    const taken = files.map((name) => ({ name, bytes: FS.readFile(`/extract/${name}`) }));
     removeTree("/extract");
-    post({ type: "inspected", command: "extract", status: result.status, out: result.out + result.err,
-      files: blobs });
+    post({ type: "inspected", command: "extract", status: result.status,
+      out: shown(result.out + result.err).split("/extract/").join(""), files: taken },
+    taken.map((f) => f.bytes.buffer));
   },
 };
 

@@ -57,6 +57,15 @@ std::optional<std::string> FolderIdentity(std::string_view folder) {
   return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
+bool IsFolderLink(std::string_view folder) {
+  std::optional<std::string> native = ResolveExistingPath(folder);
+  if (!native) return false;
+  // With its trailing separator the path would name the link's target.
+  while (native->size() > 1 && native->back() == '/') native->pop_back();
+  struct stat info;
+  return lstat(native->c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 std::string Cp932FormOf(std::string_view native) {
   bool ascii = std::all_of(native.begin(), native.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii) return std::string(native);

@@ -9,6 +9,7 @@
 #include "platform/file_handles.h"
 #include "platform/folder_listing.h"
 #include "platform/windows/system_text.h"
+#include "platform/windows/windows_api.h"
 
 namespace keldor {
 
@@ -38,6 +39,13 @@ std::optional<std::string> FolderIdentity(std::string_view folder) {
   const std::filesystem::path resolved = std::filesystem::canonical(std::filesystem::path(SystemPath(folder)), error);
   if (error || !std::filesystem::is_directory(resolved, error)) return std::nullopt;
   return NativeOf(resolved.wstring());
+}
+
+bool IsFolderLink(std::string_view folder) {
+  std::wstring path = SystemPath(folder);
+  while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 // A character without a Shift-JIS form is written as "<U+XXXX>".
