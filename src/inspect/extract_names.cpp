@@ -3,7 +3,9 @@
 #include <array>
 
 #include "base/ascii_case.h"
+#include "base/cp932.h"
 #include "base/file_names.h"
+#include "base/name_case.h"
 #include "base/shift_jis.h"
 #include "base/text_format.h"
 
@@ -47,10 +49,23 @@ std::string SafeFileName(std::string_view cp932_name) {
   return safe;
 }
 
+std::set<std::string> UniqueNames::KeysOf(const std::string& name) const {
+  const std::u16string units = UpperNameUnits(Cp932CarriedToUtf16(name));
+  std::string stored = "U";
+  for (char16_t unit : units) {
+    stored += static_cast<char>(unit >> 8);
+    stored += static_cast<char>(unit & 0xFF);
+  }
+  std::string native = "N" + (native_ ? native_(name) : name);
+  UpperAscii(native);
+  return {stored, native};
+}
+
 bool UniqueNames::IsFree(const std::string& name) const {
-  std::string key = name;
-  UpperAscii(key);
-  return !taken_.contains(key);
+  for (const std::string& key : KeysOf(name)) {
+    if (taken_.contains(key)) return false;
+  }
+  return true;
 }
 
 std::string UniqueNames::Claim(const std::string& name, std::string_view companion_suffix) {
@@ -61,10 +76,7 @@ std::string UniqueNames::Claim(const std::string& name, std::string_view compani
   for (unsigned number = 2;; ++number) {
     std::string companion = candidate + std::string(companion_suffix);
     if (IsFree(candidate) && (companion_suffix.empty() || IsFree(companion))) {
-      for (std::string claimed : {candidate, companion}) {
-        UpperAscii(claimed);
-        taken_.insert(claimed);
-      }
+      for (const std::string& claimed : {candidate, companion}) taken_.merge(KeysOf(claimed));
       return candidate;
     }
     candidate = name.substr(0, dot) + FormatText("~%u", number) + name.substr(dot);

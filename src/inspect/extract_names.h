@@ -3,6 +3,7 @@
 // folder, on Windows as on POSIX, and two entries must never share a file.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -17,17 +18,26 @@ namespace keldor {
 // byte is 0x5C.
 std::string SafeFileName(std::string_view cp932_name);
 
-// Hands out names that no earlier claim holds (compared without regard to
-// ASCII case, as Windows does): the name itself, else NAME~2.EXT, NAME~3.EXT...
+// Hands out Shift-JIS names that no earlier claim holds: the name itself,
+// else NAME~2.EXT, NAME~3.EXT... Two names are one when Windows would store
+// them as one file (the UTF-16 units it holds, upper-cased as it folds
+// names: lone lead bytes and unassigned codes all become U+FFFD there), or
+// when the system's own form of them (`native`, when given) is the same
+// bytes up to ASCII case.
 class UniqueNames {
  public:
+  using NativeForm = std::function<std::string(std::string_view cp932)>;
+  explicit UniqueNames(NativeForm native = {}) : native_(std::move(native)) {}
+
   // A free form of the name. With companion_suffix, NAME + suffix must be
   // free as well, and both are claimed (a picture and its PNG).
   std::string Claim(const std::string& name, std::string_view companion_suffix = {});
 
  private:
+  std::set<std::string> KeysOf(const std::string& name) const;
   bool IsFree(const std::string& name) const;
-  std::set<std::string> taken_;  // upper-cased
+  NativeForm native_;
+  std::set<std::string> taken_;
 };
 
 }  // namespace keldor

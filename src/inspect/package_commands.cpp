@@ -298,7 +298,7 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
   uint64_t data_budget = 0;
   for (const PackageEntry& entry : index.entries) data_budget += entry.unpacked_size;
   uint64_t data_written = 0;
-  UniqueNames names;
+  UniqueNames names([](std::string_view cp932) { return NativeName(cp932); });
   size_t written = 0;
   size_t pngs = 0;
   for (size_t i = 0; i < index.entries.size(); ++i) {
@@ -315,7 +315,7 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     }
     std::optional<ReducedPicture> picture;
     if (request.png) picture = ParseReducedPicture(body.data);
-    const std::string file_name = names.Claim(NativeName(SafeFileName(entry.name_text())), picture ? ".png" : "");
+    const std::string file_name = NativeName(names.Claim(SafeFileName(entry.name_text()), picture ? ".png" : ""));
 
     if (data_written + body.data.size() > data_budget) {
       problems.Report({ProblemKind::kExtractStopped,
