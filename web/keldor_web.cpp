@@ -123,9 +123,12 @@ const char* Handed(std::string text) {
 
 const char* WeightName(Weight weight) {
   switch (weight) {
-    case Weight::kWarning: return "warning";
-    case Weight::kAltered: return "altered";
-    case Weight::kFailure: return "failure";
+    case Weight::kWarning:
+      return "warning";
+    case Weight::kAltered:
+      return "altered";
+    case Weight::kFailure:
+      return "failure";
   }
   return "altered";
 }
@@ -192,7 +195,8 @@ class PageReasons final : public Console {
 // One problem as the page shows it: the weight, where, and what, with the
 // line `keldor convert` writes for it on standard error.
 std::string ProblemJson(const Problem& problem, std::string_view place) {
-  const std::string line = "keldor: " + (place.empty() ? std::string() : std::string(place) + ": ") + problem.Sentence();
+  const std::string line =
+      "keldor: " + (place.empty() ? std::string() : std::string(place) + ": ") + problem.Sentence();
   Json json;
   json.Open('{');
   json.Key("kind").String(KindName(problem.kind));
@@ -335,7 +339,8 @@ EMSCRIPTEN_KEEPALIVE int keldor_web_picture(const char* package_path, int index)
 // the page mounted it). Returns JSON: the exit status, the console report
 // (its lines), what init chose (title, file name, engine revision, items,
 // warnings) and the reason when it could not.
-EMSCRIPTEN_KEEPALIVE const char* keldor_web_init(const char* game_folder, const char* output, const char* shown_folder) {
+EMSCRIPTEN_KEEPALIVE const char* keldor_web_init(const char* game_folder, const char* output,
+                                                 const char* shown_folder) {
   using namespace keldor;
   SetUpConsoleOnce();
   CollectedText report_text;

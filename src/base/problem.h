@@ -28,23 +28,23 @@ enum class Weight {
 // never the English words.
 enum class ProblemKind {
   // A game file or folder the item names.
-  kCannotOpen,     // the file cannot be opened (not there, no permission)
-  kCannotRead,     // the file ends early or the system fails the read
-  kOutOfMemory,    // the file's or the member's bytes do not fit in memory
-  kWrongFormat,    // the file is not of the item's kind (no PACL, no CG-mode magic)
-  kNoMembers,      // an archive without members
-  kFolderMissing,  // the folder an item scans is not there
+  kCannotOpen,        // the file cannot be opened (not there, no permission)
+  kCannotRead,        // the file ends early or the system fails the read
+  kOutOfMemory,       // the file's or the member's bytes do not fit in memory
+  kWrongFormat,       // the file is not of the item's kind (no PACL, no CG-mode magic)
+  kNoMembers,         // an archive without members
+  kFolderMissing,     // the folder an item scans is not there
   kFolderUnreadable,  // the folder an item scans cannot be listed at all
-  kListingCut,     // the folder could not be listed to its end
-  kMembersCut,     // an archive ends before its last member record
+  kListingCut,        // the folder could not be listed to its end
+  kMembersCut,        // an archive ends before its last member record
   // One entry.
-  kEntrySkipped,  // an entry is left out; the words say why
-  kStoredAsRead,  // an entry is stored as read, not unpacked
-  kZerosFilled,   // a damaged stream: the rest of the entry is zeros (black, transparent)
-  kStreamBroken,  // a damaged stream that would be mostly zeros: the entry is left out
-  kNameCut,       // the name is cut to what an index record keeps
-  kDuplicateName, // another entry of the run has the stored name already
-  kOverEntryCap,  // entries beyond the most a package holds
+  kEntrySkipped,   // an entry is left out; the words say why
+  kStoredAsRead,   // an entry is stored as read, not unpacked
+  kZerosFilled,    // a damaged stream: the rest of the entry is zeros (black, transparent)
+  kStreamBroken,   // a damaged stream that would be mostly zeros: the entry is left out
+  kNameCut,        // the name is cut to what an index record keeps
+  kDuplicateName,  // another entry of the run has the stored name already
+  kOverEntryCap,   // entries beyond the most a package holds
   // The settings and the items.
   kSettingsValue,         // a settings value read other than written
   kSettingsDoubt,         // a settings line that is read, but likely not as meant

@@ -384,7 +384,8 @@ std::optional<std::string> MistypedOption(CLI::App& app, int argc, char** argv) 
 // wrong, a likely meaning, and where help is.
 int ReportParseError(CLI::App& app, const CLI::ParseError& error, int argc, char** argv) {
   // --help and --version end the parse as "errors" that print what was asked.
-  if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error) == 0 ? kExitOk : kExitUsage;
+  if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success))
+    return app.exit(error) == 0 ? kExitOk : kExitUsage;
   if (std::optional<std::string> meant = MistypedOption(app, argc, argv)) {
     WriteError(*meant);
   } else {

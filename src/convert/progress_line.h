@@ -1,8 +1,8 @@
 // The one self-updating line on a terminal's standard error that shows how a
 // long conversion goes on: with the whole job's size known beforehand, bytes
 // and entries stored of the whole, the rate and the time left; without it,
-// entries stored of entries read, bytes, elapsed time. The console text on standard output stays exactly what it would be
-// without it: the line is erased before anything is written there.
+// entries stored of entries read, bytes, elapsed time. The console text on standard output stays exactly what it would
+// be without it: the line is erased before anything is written there.
 #pragma once
 
 #include <chrono>

@@ -41,7 +41,8 @@ void ReadCgmData(ReaderContext& context, std::string_view path) {
   }
   if (contents->size() <= kCgmHeaderSize) {
     ReportProblem(context, ProblemKind::kEntrySkipped,
-                  FormatText("Skip '%s': no body behind its %zu-byte header", name.c_str(), kCgmHeaderSize), name, name);
+                  FormatText("Skip '%s': no body behind its %zu-byte header", name.c_str(), kCgmHeaderSize), name,
+                  name);
     return;
   }
 

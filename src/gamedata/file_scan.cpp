@@ -59,10 +59,10 @@ void FileScan::ReportIfFailed(ReaderContext& context) const {
     return;
   }
   if (!failed_) return;
-  ReportProblem(context, ProblemKind::kListingCut,
-                "Warning: the folder '" + folder_ +
-                    "' could not be listed to its end; files after the failure were not read",
-                folder_);
+  ReportProblem(
+      context, ProblemKind::kListingCut,
+      "Warning: the folder '" + folder_ + "' could not be listed to its end; files after the failure were not read",
+      folder_);
 }
 
 void WarnLeftOut(ReaderContext& context, const FileScan& scan) {

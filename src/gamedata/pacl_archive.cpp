@@ -112,7 +112,8 @@ void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMe
   const size_t header_read = file->ReadAt(0, header);
   if (header_read < header.size() && file->size() >= header.size()) {
     ReportProblem(context, ProblemKind::kCannotRead,
-                  FormatText("'%s' cannot be read: %s", archive_name.c_str(), file->read_error().c_str()), archive_name);
+                  FormatText("'%s' cannot be read: %s", archive_name.c_str(), file->read_error().c_str()),
+                  archive_name);
     return;
   }
   ByteReader header_reader(header);
@@ -150,8 +151,8 @@ void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMe
     }
     if (shared == SharedMembers::kSkipShared && !taken.Take(record->offset, record->size)) {
       ReportProblem(context, ProblemKind::kEntrySkipped,
-                    FormatText("Skip '%s': its bytes at offset %u are those of an earlier member of '%s'",
-                               name.c_str(), record->offset, archive_name.c_str()),
+                    FormatText("Skip '%s': its bytes at offset %u are those of an earlier member of '%s'", name.c_str(),
+                               record->offset, archive_name.c_str()),
                     archive_name, name);
       continue;
     }

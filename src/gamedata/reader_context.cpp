@@ -23,8 +23,8 @@ std::optional<std::vector<uint8_t>> ReadWholeInput(ReaderContext& context, Input
   // of 4 GiB or more (a sparse one costs nothing to make) can never be an
   // entry, and reading it first took half a minute.
   if (file.size() > std::numeric_limits<uint32_t>::max()) {
-    ReportProblem(context, ProblemKind::kEntrySkipped, FormatText("Skip '%s': larger than 4 GiB", std::string(name).c_str()),
-                  name, name);
+    ReportProblem(context, ProblemKind::kEntrySkipped,
+                  FormatText("Skip '%s': larger than 4 GiB", std::string(name).c_str()), name, name);
     return std::nullopt;
   }
   std::optional<std::vector<uint8_t>> contents = TryAllocate(file.size());

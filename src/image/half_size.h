@@ -6,11 +6,11 @@
 #include <span>
 #include <vector>
 
+#include "base/run_events.h"
 #include "image/image_mode.h"
 #include "image/pdt_decoder.h"
 #include "image/picture_result.h"
 #include "package/stored_picture.h"
-#include "base/run_events.h"
 
 namespace keldor {
 

@@ -120,7 +120,8 @@ class FolderWalk {
     // survey has named it with its reason already.
     const std::vector<SurveyedFile>& files = survey_.folders.back().files;
     for (const UnreadableEntry& entry : subfolders.unreadable) {
-      const bool named = std::any_of(files.begin(), files.end(), [&](const SurveyedFile& f) { return f.name == entry.name; });
+      const bool named =
+          std::any_of(files.begin(), files.end(), [&](const SurveyedFile& f) { return f.name == entry.name; });
       if (!named) LeaveOut(relative + entry.name, "cannot be read (" + entry.reason + ")");
     }
     // The depth counts from the game folder, whatever lies above it.

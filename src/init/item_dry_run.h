@@ -12,8 +12,8 @@
 namespace keldor {
 
 struct ItemYield {
-  std::vector<std::string> names;     // the entry names the readers hand on, in order
-  std::vector<Problem> problems;      // what the readers and the tally met
+  std::vector<std::string> names;  // the entry names the readers hand on, in order
+  std::vector<Problem> problems;   // what the readers and the tally met
 };
 
 // One yield per item, in order. `game_folder` ends with a separator.

@@ -247,9 +247,11 @@ class ExtractWriter {
   // The files that stood in the folder already: one line for all of them.
   void SayExisting(const std::string& typed_folder) {
     if (existing_ == 1) {
-      problems_.Report(
-          {ProblemKind::kFileExists, Quoted(first_existing_) + " exists already; --force replaces it", first_existing_,
-           {}, {}});
+      problems_.Report({ProblemKind::kFileExists,
+                        Quoted(first_existing_) + " exists already; --force replaces it",
+                        first_existing_,
+                        {},
+                        {}});
     } else if (existing_ > 1) {
       problems_.Report({ProblemKind::kFileExists,
                         GroupDigits(existing_) + " files exist already in " + Quoted(typed_folder) +
@@ -340,8 +342,11 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     }
     Result<std::vector<uint8_t>> png = EncodePng(*picture);
     if (!png) {
-      problems.Report(
-          {ProblemKind::kNoPng, "no PNG for " + Quoted(file_name) + ": " + png.error(), request.package_path, shown, {}});
+      problems.Report({ProblemKind::kNoPng,
+                       "no PNG for " + Quoted(file_name) + ": " + png.error(),
+                       request.package_path,
+                       shown,
+                       {}});
       continue;
     }
     const std::string png_name = file_name + ".png";

@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/run_events.h"
 #include "base/result.h"
+#include "base/run_events.h"
 #include "package/build_observer.h"
 #include "package/compression_pipeline.h"
 #include "package/entry_sink.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "base/ascii_case.h"
@@ -133,7 +133,8 @@ WrittenSettings ParseSettings(const SettingsSource& source) {
   written.title = read(keys::kTitle);
   written.title_whole = read(keys::kTitleWhole);
   written.file_name = read(keys::kFileName);
-  for (size_t i = 0; i < std::size(keys::kNumberKeys); ++i) written.numbers[i] = source.Number(keys::kNumberKeys[i].name);
+  for (size_t i = 0; i < std::size(keys::kNumberKeys); ++i)
+    written.numbers[i] = source.Number(keys::kNumberKeys[i].name);
   written.runvers_text = read(keys::kRunversText);
   written.grdat = read(keys::kGrdat);
   for (size_t i = 0; i < kMaxItems; ++i) {

@@ -141,7 +141,8 @@ class LineWalk {
   void Key(size_t number, std::string_view line) {
     const size_t equals = line.find('=');
     const std::string key = Upper(Trim(line.substr(0, equals)));
-    const std::string_view value = equals == std::string_view::npos ? std::string_view() : Trim(line.substr(equals + 1));
+    const std::string_view value =
+        equals == std::string_view::npos ? std::string_view() : Trim(line.substr(equals + 1));
     const auto [first, fresh] = first_line_.emplace(key, number);
     if (!fresh) {
       Note(number, false,
@@ -168,9 +169,10 @@ class LineWalk {
 
   void EndSecondSection() {
     if (second_at_ == 0) return;
-    Note(second_at_, false,
-         FormatText("[%s] stands a second time: only the first section is read, so the %zu %s of this one %s not",
-                    keys::kSection, second_keys_, second_keys_ == 1 ? "key" : "keys", second_keys_ == 1 ? "is" : "are"));
+    Note(
+        second_at_, false,
+        FormatText("[%s] stands a second time: only the first section is read, so the %zu %s of this one %s not",
+                   keys::kSection, second_keys_, second_keys_ == 1 ? "key" : "keys", second_keys_ == 1 ? "is" : "are"));
     second_at_ = 0;
     second_keys_ = 0;
   }

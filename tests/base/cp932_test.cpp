@@ -156,9 +156,9 @@ TEST(Cp932ToWellFormedUtf8, EveryInputGivesUtf8) {
       {"\x80\x80\x80n\x80\x80\x80n\x80\x80\x80oE",
        "\xC2\x80\xC2\x80\xC2\x80n\xC2\x80\xC2\x80\xC2\x80n\xC2\x80\xC2\x80\xC2\x80oE"},
       {"\x95\xCF\x83\x5C", "\xE5\xA4\x89\xE3\x82\xBD"},  // 変ソ
-      {"\x81", "\xEF\xBF\xBD"},                            // a lead byte cut at the end
-      {"\x85\x5Cx", "\xEF\xBF\xBDx"},                      // unassigned, trail 0x5C: one character
-      {"a\x81\x20z", "a\xEF\xBF\xBD z"},                    // a lead byte without its trail
+      {"\x81", "\xEF\xBF\xBD"},                          // a lead byte cut at the end
+      {"\x85\x5Cx", "\xEF\xBF\xBDx"},                    // unassigned, trail 0x5C: one character
+      {"a\x81\x20z", "a\xEF\xBF\xBD z"},                 // a lead byte without its trail
   };
   for (const auto& [cp932, utf8] : cases) EXPECT_EQ(Cp932ToWellFormedUtf8(cp932), utf8) << cp932;
   for (unsigned first = 0; first < 256; ++first) {

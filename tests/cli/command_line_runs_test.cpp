@@ -82,8 +82,8 @@ TEST(BatchDiagnostics, OutputFolderThatCannotBeMadeFailsTheRun) {
   auto kcf = temp.Write("demo.kcf", kSettings);
   temp.Write("game/GAMEEXE.INI", std::string());
   temp.Write("file", std::string("a file, not a folder"));
-  auto result = RunKeldor("convert " + Quote(kcf) + " " + Quote(temp.path() + "game") + " -o " +
-                          Quote(temp.path() + "file/out"));
+  auto result =
+      RunKeldor("convert " + Quote(kcf) + " " + Quote(temp.path() + "game") + " -o " + Quote(temp.path() + "file/out"));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_TRUE(result.err.starts_with("keldor: output folder '")) << result.err;
 }

@@ -31,8 +31,8 @@
 #include "support/temp_folder.h"
 
 #ifndef _WIN32
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #endif

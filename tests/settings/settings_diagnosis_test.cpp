@@ -116,7 +116,8 @@ TEST(SettingsLines, NamedByTheirLine) {
   }
   // The number as read, modulo 2^32, is 1613 and passes: the header would
   // hold a version nobody wrote.
-  auto wrapped = ReadSettingsText("[KELDORSET]\nTITLESTR=T\nFILENAME=T.PAK\nRUNVERS=4294968909\nGRPBITS=16\nMSKBITS=8\n");
+  auto wrapped =
+      ReadSettingsText("[KELDORSET]\nTITLESTR=T\nFILENAME=T.PAK\nRUNVERS=4294968909\nGRPBITS=16\nMSKBITS=8\n");
   ASSERT_TRUE(wrapped.ok);
   EXPECT_EQ(wrapped.diagnosis.problems,
             std::vector<std::string>{"line 4: RUNVERS 4294968909 is larger than 32 bits hold: it would be read as "

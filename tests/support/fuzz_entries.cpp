@@ -141,8 +141,7 @@ void FuzzPdt(std::span<const uint8_t> input) {
   input = Capped(input);
   (void)DecodePdt(input);
   IgnoredEvents events;
-  for (ImageMode mode : {ImageMode::Normal, ImageMode::Grdat, ImageMode::ColKey})
-    (void)ConvertPdt(input, mode, events);
+  for (ImageMode mode : {ImageMode::Normal, ImageMode::Grdat, ImageMode::ColKey}) (void)ConvertPdt(input, mode, events);
 }
 
 void FuzzPackage(std::span<const uint8_t> input) {
@@ -301,7 +300,8 @@ void FuzzCp932(std::span<const uint8_t> input) {
   const std::string held = Utf16ToCp932Carried(units);
   const std::u16string back = Cp932CarriedToUtf16(held);
   Check(Utf16ToCp932Carried(back) == held, "a name held for Windows comes back as the same name");
-  Check(Separators(back) == Separators(Utf8ToUtf16(Utf16ToUtf8(units))), "a name held for Windows keeps its separators");
+  Check(Separators(back) == Separators(Utf8ToUtf16(Utf16ToUtf8(units))),
+        "a name held for Windows keeps its separators");
 }
 
 void FuzzPaclIndex(std::span<const uint8_t> input) {

@@ -138,9 +138,12 @@ void ExplainUnreachable(const std::string& native) {
   }
   const int cause = errno;
   if (!S_ISLNK(link.st_mode)) return;
-  if (cause == ENOENT || cause == ENOTDIR) Refuse("a link whose target is not there");
-  else if (cause == ELOOP) Refuse("a link that leads back to itself");
-  else Refuse("a link whose target cannot be reached (" + std::string(std::strerror(cause)) + ")");
+  if (cause == ENOENT || cause == ENOTDIR)
+    Refuse("a link whose target is not there");
+  else if (cause == ELOOP)
+    Refuse("a link that leads back to itself");
+  else
+    Refuse("a link whose target cannot be reached (" + std::string(std::strerror(cause)) + ")");
 }
 
 // The native path of the file the settings path names, also when only a
