@@ -55,6 +55,11 @@ ListingKey ListingKeyOf(std::string_view bytes, std::u16string_view units) {
 
 ListingKey ListingKeyOf(std::string_view cp932) { return ListingKeyOf(cp932, NameUnits(cp932)); }
 
+bool operator<(const ListingKey& a, const ListingKey& b) {
+  if (a.upper != b.upper) return a.upper < b.upper;
+  return a.bytes < b.bytes;
+}
+
 bool ListingLess(std::string_view a, std::string_view b) { return ListingKeyOf(a) < ListingKeyOf(b); }
 
 }  // namespace keldor

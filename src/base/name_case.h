@@ -6,7 +6,6 @@
 // rule, not the disk's.)
 #pragma once
 
-#include <compare>
 #include <string>
 #include <string_view>
 
@@ -38,8 +37,11 @@ bool SameName(std::string_view a, std::string_view b);
 struct ListingKey {
   std::u16string upper;
   std::string bytes;
-  auto operator<=>(const ListingKey&) const = default;
+  bool operator==(const ListingKey&) const = default;
 };
+// Written out, not defaulted: the WebAssembly build's library has no
+// three-way comparison of strings.
+bool operator<(const ListingKey& a, const ListingKey& b);
 
 // The key of a name with its bytes (as the listing gives it) and its UTF-16
 // units; the second form takes the units from the Shift-JIS bytes.
