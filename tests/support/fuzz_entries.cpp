@@ -313,7 +313,8 @@ void FuzzPaclIndex(std::span<const uint8_t> input) {
   WalkPaclArchive(setup.context, path, [&](std::string_view name, std::vector<uint8_t> data) {
     const std::span<const uint8_t> start(data.data(), std::min(data.size(), kHead));
     while (next_head < heads.size() &&
-           !(heads[next_head].name == name && std::ranges::equal(heads[next_head].head, start))) {
+           !(heads[next_head].name == name &&
+             std::equal(heads[next_head].head.begin(), heads[next_head].head.end(), start.begin(), start.end()))) {
       ++next_head;
     }
     Check(next_head < heads.size(), "every member the walk hands on stands among the heads, in order");
