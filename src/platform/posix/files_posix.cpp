@@ -165,6 +165,16 @@ std::optional<InputFile> OpenNativeInputFile(const std::string& native_path) {
   // Opening a pipe for reading waits for a writer, and a device may never
   // answer: the kind is checked on the open descriptor, which a check
   // before the open could not promise (the name may change in between).
+#ifdef __EMSCRIPTEN__
+  // The WebAssembly runtime's file system under node drops O_NONBLOCK, so
+  // there the kind is checked before the open as well: a pipe would block
+  // the whole program.
+  struct stat ahead {};
+  if (stat(native_path.c_str(), &ahead) == 0 && !S_ISREG(ahead.st_mode) && !S_ISDIR(ahead.st_mode)) {
+    Refuse(KindOf(ahead.st_mode));
+    return std::nullopt;
+  }
+#endif
   const int fd = open(native_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int cause = errno;
