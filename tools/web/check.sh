@@ -139,7 +139,9 @@ build/make_sample --japanese "$names/ゲーム" "$names/名前表.kcf"
 LC_ALL=C.UTF-8 build/keldor convert "$names/名前表.kcf" "$names/ゲーム" -o "$names/native" >"$names/native.txt" 2>&1
 LC_ALL=C.UTF-8 node "$out/node/keldor.js" convert "$names/名前表.kcf" "$names/ゲーム" -o "$names/node" \
   >"$names/node.txt" 2>&1
-if ! diff -r "$names/native" "$names/node" >&2 || ! diff "$names/native.txt" "$names/node.txt" >&2; then
+# The summary names each form's own output folder: compared as OUT.
+if ! diff -r "$names/native" "$names/node" >&2 ||
+  ! diff <(sed "s|$names/native/|OUT/|" "$names/native.txt") <(sed "s|$names/node/|OUT/|" "$names/node.txt") >&2; then
   echo "web check: the node form's package or console lines of the game named in Japanese differ" >&2
   exit 1
 fi
