@@ -262,7 +262,9 @@ function showCheck(m) {
   if (c.status !== 0) {
     summary.textContent = "These settings cannot be converted:";
     summary.append(element("pre", c.reasons.map((l) => l.replace(/^keldor: /, "")).join("\n") ||
-      c.lines.filter((l) => /Error/.test(l)).join("\n")));
+      // A check of the settings alone says its reason on its report, indented,
+      // just before the run's own error line.
+      c.lines.filter((l) => /^  \S|Error/.test(l)).map((l) => l.trim()).join("\n")));
     summary.append(element("p", "Correct the settings above (or choose another settings file); they are checked again at once.",
       "advice"));
   } else {
