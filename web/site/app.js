@@ -118,8 +118,9 @@ async function gameChosen(files) {
     return;
   }
   state.folder = state.files[0].path.split("/")[0];
-  const total = state.files.reduce((sum, f) => sum + f.file.size, 0);
-  $("game-summary").textContent = `${state.folder}: ${plural(state.files.length, "file")}, ${size(total)}`;
+  // A file's size costs the browser a round trip of its own (a second per
+  // 2,000 files or so): the sizes are learnt from the bytes read instead.
+  $("game-summary").textContent = `${state.folder}: ${plural(state.files.length, "file")}`;
   const below = gameFolderBelow(state.files, state.folder);
   if (below) {
     const where = below.length
@@ -130,39 +131,43 @@ async function gameChosen(files) {
     window.keldorTimes.settingsShown = performance.now();
     return;
   }
-  status(`Reading ${plural(state.files.length, "file")} (${size(total)})…`);
+  status(`Reading ${plural(state.files.length, "file")}…`);
   state.busy = true;
-  const { batches, rest } = await readAhead(state.files);
+  const { batches, rest, bytesRead } = await readAhead(state.files);
   window.keldorTimes.read = performance.now();
+  $("game-summary").textContent = `${state.folder}: ${plural(state.files.length, "file")}` +
+    (rest.length ? "" : `, ${size(bytesRead)}`);
   worker.postMessage({ type: "game", folder: state.folder, batches, files: rest, settings: await settingsGiven() },
     batches.map((b) => b.buffer));
 }
 
 // The game's files are read here before the program starts. The browser
-// hands over a file's bytes in a round trip for each, about a millisecond:
-// the program's own reads (some 10,000 for a game of 4,000 small files), one
-// round trip each from the worker, took a minute, and even handing 4,000
-// File objects to the worker took seconds. So the files up to a budget of
-// memory (outside the program's own), the smallest first, are read here many
-// at a time and go to the worker as a few large buffers; the largest, beyond
-// the budget, go as File objects and are read where they lie.
+// hands over a file's bytes in a round trip for each, about a millisecond,
+// and tells a file's size in another: the program's own reads (some 10,000
+// for a game of 4,000 small files), one round trip each from the worker,
+// took a minute, and handing 4,000 File objects to the worker took seconds
+// (each one's size is asked for on the way). So the files are read here many
+// at a time, in the order they were listed, up to a budget of memory
+// (outside the program's own), and go to the worker as a few large buffers;
+// those left when the budget is spent go as File objects and are read where
+// they lie. A read is begun only while the budget lasts; the reads under way
+// then may pass it by their own sizes, which are not known beforehand.
 const kReadAheadBudget = 512 * 1024 * 1024;
 const kBatchBytes = 64 * 1024 * 1024;
 const kReadsAtOnce = 64;
 
 async function readAhead(files) {
-  const chosen = files.slice().sort((a, b) => a.file.size - b.file.size);
-  let budget = kReadAheadBudget;
-  let count = 0;
-  while (count < chosen.length && chosen[count].file.size <= budget) budget -= chosen[count++].file.size;
-  const bytes = new Array(count);
+  const bytes = [];
   let next = 0;
+  let bytesRead = 0;
   await Promise.all(Array.from({ length: kReadsAtOnce }, async () => {
-    while (next < count) {
+    while (next < files.length && bytesRead < kReadAheadBudget) {
       const at = next++;
-      bytes[at] = new Uint8Array(await chosen[at].file.arrayBuffer());
+      bytes[at] = new Uint8Array(await files[at].file.arrayBuffer());
+      bytesRead += bytes[at].length;
     }
   }));
+  const count = next;
   const batches = [];
   for (let at = 0; at < count;) {
     let total = 0;
@@ -172,11 +177,11 @@ async function readAhead(files) {
     const listed = [];
     for (let i = from, offset = 0; i < at; offset += bytes[i++].length) {
       all.set(bytes[i], offset);
-      listed.push({ path: chosen[i].path, at: offset, size: bytes[i].length });
+      listed.push({ path: files[i].path, at: offset, size: bytes[i].length });
     }
     batches.push({ buffer: all.buffer, files: listed });
   }
-  return { batches, rest: chosen.slice(count) };
+  return { batches, rest: files.slice(count), bytesRead };
 }
 
 $("game-folder").addEventListener("change", (e) => gameChosen(fromInput(e.target.files)));

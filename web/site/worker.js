@@ -64,7 +64,7 @@ function keepReadFilesInMemory(FS) {
   const ops = FS.filesystems.WORKERFS.stream_ops;
   const readFromDisk = ops.read;
   ops.read = function (stream, buffer, offset, length, position) {
-    const bytes = stream.node.bytes;
+    const bytes = stream.node.contents.bytes;
     if (!bytes) return readFromDisk.call(this, stream, buffer, offset, length, position);
     if (position >= bytes.length) return 0;
     const part = bytes.subarray(position, Math.min(bytes.length, position + length));
@@ -74,19 +74,22 @@ function keepReadFilesInMemory(FS) {
 }
 
 // The chosen files under /in as the browser names them ("GAME/DATA/X.PDT"):
-// a read-only mount, with the bytes read ahead kept on the files' nodes.
+// a read-only mount. A file read ahead stands in the mount as its bytes (with
+// their size), which the mount keeps as it keeps a File object, so no path
+// is looked up once more to reach its node.
 function mountGame(m) {
   const FS = keldor.FS;
   if (game.folder !== null) FS.unmount(game.root);
-  const read = [];
+  const blobs = [];
   for (const batch of m.batches) {
     const all = new Uint8Array(batch.buffer);
-    for (const f of batch.files) read.push({ path: f.path, bytes: all.subarray(f.at, f.at + f.size) });
+    for (const f of batch.files) {
+      const bytes = all.subarray(f.at, f.at + f.size);
+      blobs.push({ name: f.path, data: { size: bytes.length, bytes } });
+    }
   }
-  const blobs = m.files.map((f) => ({ name: f.path, data: f.file }))
-    .concat(read.map((f) => ({ name: f.path, data: { size: f.bytes.length } })));
+  for (const f of m.files) blobs.push({ name: f.path, data: f.file });
   FS.mount(FS.filesystems.WORKERFS, { blobs }, game.root);
-  for (const f of read) FS.lookupPath(`${game.root}/${f.path}`).node.bytes = f.bytes;
   game.folder = m.folder;
   return `${game.root}/${game.folder}`;
 }
