@@ -49,6 +49,8 @@ async function load(threads) {
       post({ type: "picture", index, width, height, rgba }, [rgba.buffer]),
   });
   keepReadFilesInMemory(keldor.FS);
+  widenNameTable(keldor.FS);
+  growWrittenFilesFaster(keldor.FS);
   keldor.FS.mkdir(game.root);
   keldor.FS.mkdir("/work");
   post({ type: "ready", threads });
@@ -70,6 +72,37 @@ function keepReadFilesInMemory(FS) {
     const part = bytes.subarray(position, Math.min(bytes.length, position + length));
     buffer.set(part, offset);
     return part.length;
+  };
+}
+
+// The file system finds a node by its name in a table of 4,096 chains: a
+// game of 40,000 files made every lookup walk some ten nodes. A table of
+// 256 Ki chains keeps them short; the nodes made so far move into it.
+function widenNameTable(FS) {
+  const old = FS.nameTable;
+  FS.nameTable = new Array(1 << 18);
+  for (const hash of Object.keys(old)) {
+    for (let node = old[hash], next; node; node = next) {
+      next = node.name_next;
+      FS.hashAddNode(node);
+    }
+  }
+}
+
+// A file written in memory (the package) grows by an eighth at a time past
+// 1 MiB, each time copied whole: a 20 MiB package was copied some 25 times,
+// seconds of a conversion. It doubles up to 256 MiB and then grows by a
+// quarter, which leaves it at most that much too large.
+function growWrittenFilesFaster(FS) {
+  const MEMFS = FS.filesystems.MEMFS;
+  MEMFS.expandFileStorage = function (node, wanted) {
+    wanted >>>= 0;
+    const capacity = node.contents ? node.contents.length : 0;
+    if (capacity >= wanted) return;
+    const grown = Math.floor(capacity * (capacity < 256 * 1024 * 1024 ? 2 : 1.25));
+    const old = node.contents;
+    node.contents = new Uint8Array(Math.max(wanted, grown, 256));
+    if (node.usedBytes > 0) node.contents.set(old.subarray(0, node.usedBytes), 0);
   };
 }
 
