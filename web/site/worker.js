@@ -66,7 +66,8 @@ function keepReadFilesInMemory(FS) {
   const ops = FS.filesystems.WORKERFS.stream_ops;
   const readFromDisk = ops.read;
   ops.read = function (stream, buffer, offset, length, position) {
-    const bytes = stream.node.contents.bytes;
+    // (Not `bytes`: a File has a method of that name.)
+    const bytes = stream.node.contents.readAhead;
     if (!bytes) return readFromDisk.call(this, stream, buffer, offset, length, position);
     if (position >= bytes.length) return 0;
     const part = bytes.subarray(position, Math.min(bytes.length, position + length));
@@ -118,7 +119,7 @@ function mountGame(m) {
     const all = new Uint8Array(batch.buffer);
     for (const f of batch.files) {
       const bytes = all.subarray(f.at, f.at + f.size);
-      blobs.push({ name: f.path, data: { size: bytes.length, bytes } });
+      blobs.push({ name: f.path, data: { size: bytes.length, readAhead: bytes } });
     }
   }
   for (const f of m.files) blobs.push({ name: f.path, data: f.file });
