@@ -83,8 +83,30 @@ std::optional<std::string> MatchComponent(const std::string& folder, std::string
 
 }  // namespace
 
+// The path with '/' for each separator (a game's own paths have '\\'), when
+// nothing is left to resolve in it: no empty, "." or ".." component.
+std::optional<std::string> PlainNativePath(std::string_view path) {
+  std::string native(path);
+  std::replace(native.begin(), native.end(), '\\', '/');
+  if (native.find("//") != std::string::npos) return std::nullopt;
+  for (std::string_view component : SplitPathComponents(native)) {
+    if (component == "." || component == "..") return std::nullopt;
+  }
+  return native;
+}
+
 std::optional<std::string> ResolveExistingPath(std::string_view path) {
   if (path.empty()) return std::nullopt;
+  // A path that exists as it is written matches itself at every component:
+  // one look at the whole path does for a look at each component (a game of
+  // 40,000 files took init a million looks).
+  if (std::optional<std::string> whole = PlainNativePath(path)) {
+    struct stat info;
+    if (Exists(*whole, &info)) {
+      if (IsPathSeparator(path.back()) && !S_ISDIR(info.st_mode)) return std::nullopt;
+      return whole;
+    }
+  }
   std::string current = IsPathSeparator(path.front()) ? "/" : "";
   for (std::string_view component : SplitPathComponents(path)) {
     if (component == ".") continue;
