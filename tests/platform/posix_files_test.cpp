@@ -32,6 +32,9 @@ TEST(ResolveExistingPath, WindowsPathsFindTheirFiles) {
   temp.Write("Data/EXACT.TXT", "upper");
   temp.Write(std::string(kTableUtf8) + "/a.txt", "utf8");
   temp.Write(std::string(kSoftCp932) + "/b.txt", "cp932");
+  // What the path of ソフト\B.TXT would name if its 0x5C trail byte were taken
+  // for a separator.
+  temp.Write("\x83/\x83t\x83g/B.TXT", "decoy");
 
   const std::pair<std::string, std::string> found[] = {
       {"DATA\\SUB\\FILE.TXT", "Data/Sub/File.Txt"},

@@ -83,17 +83,23 @@ std::optional<std::string> MatchComponent(const std::string& folder, std::string
 
 }  // namespace
 
-// The path with '/' for each separator (a game's own paths have '\\'), when
-// nothing is left to resolve in it: no empty, "." or ".." component.
+namespace {
+
+// The path with '/' between its components (a game's own paths have '\\',
+// and a CP932 name may hold the byte '\\' in a character), when nothing is
+// left to resolve in it: no empty, "." or ".." component.
 std::optional<std::string> PlainNativePath(std::string_view path) {
-  std::string native(path);
-  std::replace(native.begin(), native.end(), '\\', '/');
-  if (native.find("//") != std::string::npos) return std::nullopt;
-  for (std::string_view component : SplitPathComponents(native)) {
-    if (component == "." || component == "..") return std::nullopt;
+  std::string native = IsPathSeparator(path.front()) ? "/" : "";
+  for (std::string_view component : SplitPathComponents(path)) {
+    if (component.empty() || component == "." || component == "..") return std::nullopt;
+    native = Join(native, component);
   }
+  if (native.empty() || native == "/") return std::nullopt;
+  if (IsPathSeparator(path.back())) native.push_back('/');
   return native;
 }
+
+}  // namespace
 
 std::optional<std::string> ResolveExistingPath(std::string_view path) {
   if (path.empty()) return std::nullopt;
