@@ -8,6 +8,7 @@
 #include "convert/entry_tally.h"
 #include "convert/kind_table.h"
 #include "convert/run_renderer.h"
+#include "gamedata/game_folders.h"
 #include "gamedata/reader_context.h"
 #include "image/image_mode.h"
 #include "package/package_builder.h"
@@ -21,12 +22,6 @@ namespace keldor {
 
 namespace {
 
-constexpr char kGameExeIni[] = "GAMEEXE.INI";
-
-std::string Count(uint64_t count, const char* one, const char* many = nullptr) {
-  return std::to_string(count) + " " + (count == 1 ? one : many != nullptr ? many : std::string(one) + "s");
-}
-
 RunForm FormOf(const RunSetup& setup) {
   if (setup.dry_run) return RunForm::kDryRun;
   return setup.show_prompts && setup.diagnostics == nullptr ? RunForm::kInteractive : RunForm::kBatch;
@@ -39,19 +34,12 @@ std::string NothingYielded(const ConversionItem& item) {
   return text;
 }
 
-const KindRow* RowOf(const std::vector<KindRow>& kinds, const std::string& kind) {
-  for (const KindRow& row : kinds) {
-    if (row.kind == kind) return &row;
-  }
-  return nullptr;
-}
-
 // Runs every item through its reader and returns how many were run.
 size_t ConvertItems(Console& console, const std::vector<KindRow>& kinds, const ConversionSettings& settings,
                     const std::string& game_folder, const RunSetup& setup, EntryTally& tally, RunRenderer& out) {
   for (size_t i = 0; i < settings.items.size(); ++i) {
     const ConversionItem& item = settings.items[i];
-    const KindRow* row = RowOf(kinds, item.kind);
+    const KindRow* row = FindKind(kinds, item.kind);
     // The list ends at the first item whose kind is in no row.
     if (row == nullptr) {
       if (!item.kind.empty()) {
@@ -84,8 +72,8 @@ size_t ConvertItems(Console& console, const std::vector<KindRow>& kinds, const C
     }
     out.EndItem();
     if (setup.dry_run) {
-      console.Write("    " + Count(tally.item_entries(), "entry", "entries") + ", " +
-                    Count(tally.item_bytes(), "byte") + "\n");
+      console.Write("    " + CountOf(tally.item_entries(), "entry", "entries") + ", " +
+                    CountOf(tally.item_bytes(), "byte", "bytes") + "\n");
     } else {
       console.Write("\n");
     }
@@ -95,8 +83,9 @@ size_t ConvertItems(Console& console, const std::vector<KindRow>& kinds, const C
 
 void ShowDryRunSummary(Console& console, const RunSummary& made) {
   console.WriteNative("  The package would be '" + made.package_path + "'\n");
-  console.Write("  Dry run: " + Count(made.items, "item") + ", " + Count(made.entries, "entry", "entries") + ", " +
-                Count(made.bytes_in, "byte") + ", " + Count(made.problems, "problem") + "; nothing was written\n");
+  console.Write("  Dry run: " + CountOf(made.items, "item", "items") + ", " +
+                CountOf(made.entries, "entry", "entries") + ", " + CountOf(made.bytes_in, "byte", "bytes") + ", " +
+                CountOf(made.problems, "problem", "problems") + "; nothing was written\n");
 }
 
 // Reports every GRDAT and COLKEY that matched no picture of the run.

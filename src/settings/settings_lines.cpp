@@ -24,12 +24,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  UpperAscii(upper);
-  return upper;
-}
-
 // The lines as the profile reader ends them: CR, LF and CRLF.
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -140,7 +134,7 @@ class LineWalk {
  private:
   void Key(size_t number, std::string_view line) {
     const size_t equals = line.find('=');
-    const std::string key = Upper(Trim(line.substr(0, equals)));
+    const std::string key = UpperAsciiCopy(Trim(line.substr(0, equals)));
     const std::string_view value =
         equals == std::string_view::npos ? std::string_view() : Trim(line.substr(equals + 1));
     const auto [first, fresh] = first_line_.emplace(key, number);
