@@ -125,6 +125,34 @@ class OutputFolder {
   std::string error_;
 };
 
+// The game folder the user chose, when it holds a GAMEEXE.INI; none (with
+// the reason said) when the run ends there.
+std::optional<std::string> ChooseInstalledGame(Console& console, UserInterface& ui, const RunSetup& setup,
+                                               const std::string& title, RunRenderer& out) {
+  if (setup.show_prompts && !setup.folder_answered) {
+    console.Write(FormatText(messages::kChooseFolderPromptFormat, title.c_str()));
+  }
+  std::optional<std::string> game_folder = ui.ChooseGameFolder();
+  if (!game_folder) {
+    console.Write(messages::kCancelled);
+    return std::nullopt;
+  }
+  if (!OpenInputFile(*game_folder + kGameExeIni)) {
+    out.Explain(std::string(kGameExeIni) + " is not in '" + *game_folder + "'", true);
+    console.Write(messages::kNotInstalled);
+    return std::nullopt;
+  }
+  return game_folder;
+}
+
+// What the package holds: the builder may still have skipped an entry read
+// (one that would pass 4 GiB), which the tally counted.
+void CountStored(const std::vector<PackageEntry>& entries, RunSummary& made) {
+  made.entries = entries.size();
+  made.bytes_in = 0;
+  for (const PackageEntry& entry : entries) made.bytes_in += entry.unpacked_size;
+}
+
 }  // namespace
 
 RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup, RunSummary* summary) {
@@ -155,19 +183,8 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
   for (const std::string& warning : diagnosis.warnings) out.Report({ProblemKind::kSettingsDoubt, warning, {}, {}, {}});
   const std::string title = header.title();
 
-  if (setup.show_prompts && !setup.folder_answered) {
-    console.Write(FormatText(messages::kChooseFolderPromptFormat, title.c_str()));
-  }
-  auto game_folder = ui.ChooseGameFolder();
-  if (!game_folder) {
-    console.Write(messages::kCancelled);
-    return RunResult::kFailed;
-  }
-  if (!OpenInputFile(*game_folder + kGameExeIni)) {
-    out.Explain(std::string(kGameExeIni) + " is not in '" + *game_folder + "'", true);
-    console.Write(messages::kNotInstalled);
-    return RunResult::kFailed;
-  }
+  const std::optional<std::string> game_folder = ChooseInstalledGame(console, ui, setup, title, out);
+  if (!game_folder) return RunResult::kFailed;
 
   const std::string output_path = setup.output_base + NativeName(title);
   made.package_path = output_path + kPathSeparator + NativeName(settings.FILENAME);
@@ -212,11 +229,7 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
   if (Result<Done> finished = package->Finish(made.package_path, header); !finished) {
     return fail("the package '" + made.package_path + "' cannot be written: " + finished.error());
   }
-  // What the package holds: the builder may still have skipped an entry
-  // read (one that would pass 4 GiB), which the tally counted.
-  made.entries = package->entries().size();
-  made.bytes_in = 0;
-  for (const PackageEntry& entry : package->entries()) made.bytes_in += entry.unpacked_size;
+  CountStored(package->entries(), made);
   made.problems = out.count();
   out.ShowCount();
   console.Write(FormatText(messages::kFinishedFormat, settings.FILENAME.c_str()));
