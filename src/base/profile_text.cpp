@@ -116,8 +116,10 @@ std::string ProfileStringFromText(std::string_view text, std::string_view sectio
 // 2 (otherwise base 10), then digits up to the first that does not belong;
 // the total runs modulo 2^32 and a minus sign negates it there.
 uint32_t ProfileIntFromText(std::string_view text, std::string_view section, std::string_view key) {
-  std::string value = ProfileStringFromText(text, section, key, kIntBufferSize);
-  std::string_view digits = value;
+  return ProfileNumberOf(ProfileStringFromText(text, section, key, kIntBufferSize)).value;
+}
+
+ProfileNumber ProfileNumberOf(std::string_view digits) {
   while (!digits.empty() && static_cast<unsigned char>(digits.front()) <= ' ') digits.remove_prefix(1);
   bool negative = false;
   if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
@@ -135,13 +137,19 @@ uint32_t ProfileIntFromText(std::string_view text, std::string_view section, std
       }
     }
   }
-  uint32_t total = 0;
+  ProfileNumber number;
+  uint64_t whole = 0;  // the total as long as it fits in 32 bits
   for (char c : digits) {
     auto digit = DigitValue(c, base);
     if (!digit) break;
-    total = total * base + *digit;
+    number.value = number.value * base + *digit;
+    if (!number.overflowed) {
+      whole = whole * base + *digit;
+      number.overflowed = whole > UINT32_MAX;
+    }
   }
-  return negative ? 0u - total : total;
+  if (negative) number.value = 0u - number.value;
+  return number;
 }
 
 }  // namespace keldor

@@ -20,4 +20,12 @@ std::string ProfileStringFromText(std::string_view text, std::string_view sectio
 // 2^32; 0 when missing or empty.
 uint32_t ProfileIntFromText(std::string_view text, std::string_view section, std::string_view key);
 
+// A value already found, read as a number by that rule: the number, and
+// whether its digits came to more than 32 bits hold before it was cut.
+struct ProfileNumber {
+  uint32_t value = 0;
+  bool overflowed = false;
+};
+ProfileNumber ProfileNumberOf(std::string_view value);
+
 }  // namespace keldor

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/ascii_case.h"
+#include "base/profile_text.h"
 #include "base/text_format.h"
 #include "settings/settings_keys.h"
 
@@ -73,34 +74,6 @@ std::optional<std::string> UnreadNumberedKey(const std::string& key) {
   return std::nullopt;
 }
 
-// The number as the reader takes it (sign, "0x"/"0o"/"0b", digits up to the
-// first that does not belong), when it is larger than 32 bits can hold.
-bool NumberOverflows(std::string_view value) {
-  while (!value.empty() && static_cast<unsigned char>(value.front()) <= ' ') value.remove_prefix(1);
-  if (!value.empty() && (value.front() == '+' || value.front() == '-')) value.remove_prefix(1);
-  uint64_t base = 10;
-  if (value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'o' || value[1] == 'b')) {
-    base = value[1] == 'x' ? 16 : value[1] == 'o' ? 8 : 2;
-    value.remove_prefix(2);
-  }
-  uint64_t total = 0;
-  for (char c : value) {
-    const char lower = static_cast<char>(c | 0x20);
-    uint64_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<uint64_t>(c - '0');
-    } else if (lower >= 'a' && lower <= 'z') {
-      digit = static_cast<uint64_t>(lower - 'a' + 10);
-    } else {
-      break;
-    }
-    if (digit >= base) break;
-    total = total * base + digit;
-    if (total > UINT32_MAX) return true;
-  }
-  return false;
-}
-
 bool IsNumberKey(const std::string& key) {
   return std::any_of(std::begin(keys::kNumberKeys), std::end(keys::kNumberKeys),
                      [&](const keys::NumberKey& number) { return key == number.name; });
@@ -154,7 +127,7 @@ class LineWalk {
                       std::string(value.substr(0, nul)).c_str()));
       return;
     }
-    if (IsNumberKey(key) && NumberOverflows(value)) {
+    if (IsNumberKey(key) && ProfileNumberOf(value).overflowed) {
       Note(number, true,
            FormatText("%s %s is larger than 32 bits hold: it would be read as another number", key.c_str(),
                       std::string(value).c_str()));
