@@ -16,15 +16,6 @@ namespace keys = settings_keys;
 
 namespace {
 
-// Blanks as the profile reader takes them (Ctrl+Z, the old end-of-file mark, too).
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == 0x1A; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The lines as the profile reader ends them: CR, LF and CRLF.
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -39,13 +30,6 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     text.remove_prefix(after);
   }
   return lines;
-}
-
-std::optional<std::string_view> SectionName(std::string_view line) {
-  if (!line.starts_with('[')) return std::nullopt;
-  const size_t close = line.rfind(']');
-  if (close == std::string_view::npos) return std::nullopt;
-  return Trim(line.substr(1, close - 1));
 }
 
 // Why a numbered key is never read: its number lies past the list, or it is
@@ -82,8 +66,8 @@ bool IsNumberKey(const std::string& key) {
 class LineWalk {
  public:
   void Line(size_t number, std::string_view raw) {
-    const std::string_view line = Trim(raw);
-    if (std::optional<std::string_view> name = SectionName(line)) {
+    const std::string_view line = TrimProfileBlanks(raw);
+    if (std::optional<std::string_view> name = ProfileSectionName(line)) {
       EndSecondSection();
       const bool ours = EqualsIgnoringAsciiCase(*name, keys::kSection);
       sections_ += ours ? 1 : 0;
@@ -106,10 +90,9 @@ class LineWalk {
 
  private:
   void Key(size_t number, std::string_view line) {
-    const size_t equals = line.find('=');
-    const std::string key = UpperAsciiCopy(Trim(line.substr(0, equals)));
-    const std::string_view value =
-        equals == std::string_view::npos ? std::string_view() : Trim(line.substr(equals + 1));
+    const ProfileKeyLine split = SplitProfileKeyLine(line);
+    const std::string key = UpperAsciiCopy(split.key);
+    const std::string_view value = split.value;
     const auto [first, fresh] = first_line_.emplace(key, number);
     if (!fresh) {
       Note(number, false,
@@ -159,8 +142,7 @@ class LineWalk {
 }  // namespace
 
 std::vector<SettingsLineNote> CheckSettingsLines(std::string_view text) {
-  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-  if (text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
+  if (text.starts_with(kProfileUtf8Mark)) text.remove_prefix(kProfileUtf8Mark.size());
   LineWalk walk;
   const std::vector<std::string_view> lines = SplitLines(text);
   for (size_t i = 0; i < lines.size(); ++i) walk.Line(i + 1, lines[i]);
