@@ -117,8 +117,9 @@ void ReportUnmatchedPictureNames(const ConversionSettings& settings, const std::
 class OutputFolder {
  public:
   explicit OutputFolder(std::string path) : path_(std::move(path)) {
-    made_ = CreateFolder(path_);
-    if (!made_) error_ = LastSystemError();
+    Result<Done> made = CreateFolder(path_);
+    made_ = static_cast<bool>(made);
+    error_ = made.error();
   }
   const std::string& path() const { return path_; }
   // Why it is not there, when it is not.
@@ -220,7 +221,7 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
     return RunResult::kPackageWritten;
   }
 
-  if (Result<Done> finished = package->Finish(made.package_path, header); !finished) {
+  if (Result<PackageHeader> finished = package->Finish(made.package_path, header); !finished) {
     return fail("the package '" + made.package_path + "' cannot be written: " + finished.error());
   }
   // What the package holds: the builder may still have skipped an entry
