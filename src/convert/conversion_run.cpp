@@ -155,16 +155,17 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
     console.Write(messages::kCancelled);
     return RunResult::kFailed;
   }
-  ConversionSettings settings;
-  SettingsDiagnosis diagnosis;
-  if (!ReadSettings(*settings_path, settings, header, console, &diagnosis)) {
-    out.Explain(diagnosis.reason, false);
+  Result<SettingsRead> read = ReadSettings(*settings_path, console);
+  if (!read) {
+    out.Explain(read.error(), false);
     console.Write(messages::kSettingsError);
     return RunResult::kFailed;
   }
+  const ConversionSettings& settings = read->settings;
+  header = read->header;
   out.SetPlace("settings");
-  for (const std::string& problem : diagnosis.problems) out.Report({ProblemKind::kSettingsValue, problem, {}, {}, {}});
-  for (const std::string& warning : diagnosis.warnings) out.Report({ProblemKind::kSettingsDoubt, warning, {}, {}, {}});
+  for (const std::string& problem : read->problems) out.Report({ProblemKind::kSettingsValue, problem, {}, {}, {}});
+  for (const std::string& warning : read->warnings) out.Report({ProblemKind::kSettingsDoubt, warning, {}, {}, {}});
   const std::string title = header.title();
 
   if (setup.show_prompts && !setup.folder_answered) {

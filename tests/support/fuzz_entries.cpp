@@ -237,9 +237,10 @@ void FuzzPdtRoundTrip(std::span<const uint8_t> input) {
 void FuzzSettings(std::span<const uint8_t> input) {
   const std::string& path = WriteInputFile(Capped(input));
   StringConsole console;
-  ConversionSettings settings;
-  PackageHeader header = PackageHeader::WithMagic();
-  if (!ReadSettings(path, settings, header, console)) return;
+  Result<SettingsRead> read = ReadSettings(path, console);
+  if (!read) return;
+  const ConversionSettings& settings = read->settings;
+  const PackageHeader& header = read->header;
   Check(IsOneNameInsideItsFolder(header.title()), "TITLESTR names one folder inside the output base");
   Check(IsOneNameInsideItsFolder(settings.FILENAME), "FILENAME names one file inside the title's folder");
   Check(!EqualsIgnoringAsciiCase(settings.FILENAME, kTempStoreName), "FILENAME is not the temporary file");

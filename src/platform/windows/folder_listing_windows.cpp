@@ -8,6 +8,7 @@
 #include "platform/directory_scan.h"
 #include "platform/file_handles.h"
 #include "platform/folder_listing.h"
+#include "platform/system_failure.h"
 #include "platform/windows/system_text.h"
 #include "platform/windows/windows_api.h"
 
