@@ -11,6 +11,10 @@
 
 namespace keldor {
 
+// The settings file of the engine, in the top folder of every installed game:
+// what tells a game folder from any other.
+inline constexpr char kGameExeIni[] = "GAMEEXE.INI";
+
 class GameFolders {
  public:
   virtual ~GameFolders() = default;

@@ -13,8 +13,8 @@
 #include "base/allocation.h"
 #include "base/run_events.h"
 #include "base/text_format.h"
+#include "entries/entry_sink.h"
 #include "gamedata/game_folders.h"
-#include "package/entry_sink.h"
 #include "platform/file_handles.h"
 
 namespace keldor {

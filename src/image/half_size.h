@@ -8,9 +8,9 @@
 
 #include "base/result.h"
 #include "base/run_events.h"
+#include "entries/stored_picture.h"
 #include "image/image_mode.h"
 #include "image/pdt_decoder.h"
-#include "package/stored_picture.h"
 
 namespace keldor {
 
