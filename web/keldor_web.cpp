@@ -316,8 +316,8 @@ EMSCRIPTEN_KEEPALIVE int keldor_web_picture(const char* package_path, int index)
   const auto& entries = package.file->index().entries;
   if (index < 0 || static_cast<size_t>(index) >= entries.size()) return 1;
   UnpackedBody body = package.file->Unpack(entries[static_cast<size_t>(index)]);
-  if (body.status != UnpackStatus::kOk) return 1;
-  std::optional<ReducedPicture> picture = ParseReducedPicture(body.data);
+  if (!body) return 1;
+  std::optional<ReducedPicture> picture = ParseReducedPicture(*body);
   if (!picture || picture->width == 0 || picture->height == 0) return 1;
   const std::vector<uint8_t> rgba = WidenPicture(*picture, WidenedForm::kRgba);
   keldor_web_picture_ready(index, static_cast<int>(picture->width), static_cast<int>(picture->height), rgba.data());
@@ -389,12 +389,12 @@ EMSCRIPTEN_KEEPALIVE const char* keldor_web_index(const char* package_path) {
     json.Key("unpacked").Number(entry.unpacked_size);
     UnpackedBody body = opened->Unpack(entry);
     std::optional<ReducedPicture> picture;
-    if (body.status == UnpackStatus::kOk) picture = ParseReducedPicture(body.data);
+    if (body) picture = ParseReducedPicture(*body);
     if (picture) {
       json.Key("kind").String("picture").Key("width").Number(picture->width).Key("height").Number(picture->height);
       json.Key("mask").Raw(picture->has_mask ? "true" : "false");
     } else {
-      json.Key("kind").String(body.status == UnpackStatus::kOk ? "data" : "unreadable");
+      json.Key("kind").String(body ? "data" : "unreadable");
     }
     json.Close('}');
   }

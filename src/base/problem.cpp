@@ -46,6 +46,8 @@ std::string_view KindName(ProblemKind kind) {
       return "empty-item";
     case ProblemKind::kUnmatchedPictureName:
       return "unmatched-picture-name";
+    case ProblemKind::kFolderNotSynced:
+      return "folder-not-synced";
     case ProblemKind::kEntryUnreadable:
       return "entry-unreadable";
     case ProblemKind::kCannotWrite:

@@ -53,6 +53,8 @@ enum class ProblemKind {
   kUnknownKind,           // an item kind of no row: it and the items after it are left out
   kEmptyItem,             // an item that yields no entry
   kUnmatchedPictureName,  // a GRDAT or COLKEY that matches no picture
+  // Writing the package.
+  kFolderNotSynced,  // the package took its name, but the folder's change may not be on the disk yet
   // Reading a package back (extract).
   kEntryUnreadable,  // a body that does not unpack
   kCannotWrite,      // an extracted file that cannot be written or does not fit: the extract stops
@@ -70,6 +72,7 @@ constexpr Weight WeightOf(ProblemKind kind) {
     case ProblemKind::kEmptyItem:
     case ProblemKind::kUnmatchedPictureName:
     case ProblemKind::kSettingsDoubt:
+    case ProblemKind::kFolderNotSynced:  // the package is whole and in place
       return Weight::kWarning;
     case ProblemKind::kCannotWrite:
     case ProblemKind::kExtractStopped:

@@ -97,7 +97,7 @@ void CountWholeJob(const std::string& output_base, UserInterface& answers, Progr
 // under --quiet) and, under --strict, why the status says failure all the same.
 int ReportWritten(const ConvertArguments& args, const RunSummary& summary, Console& errors) {
   if (!args.quiet) {
-    std::optional<InputFile> package = OpenNativeInputFile(summary.package_path);
+    Result<InputFile> package = OpenNativeInputFile(summary.package_path);
     errors.WriteNative("keldor: wrote '" + summary.package_path + "': ");
     errors.Write(FormatText("%zu %s, %llu bytes in, %llu bytes out, %zu %s\n", summary.entries,
                             summary.entries == 1 ? "entry" : "entries", Ull(summary.bytes_in),
@@ -118,9 +118,9 @@ int RunConvert(const ConvertArguments& args) {
   auto out_folder = AbsoluteFolderPath(out_base);
   // A dry run makes no folder: it only says where the package would go.
   if (!out_folder && !args.dry_run) {
-    if (!CreateFolders(out_base)) {
+    if (Result<Done> made = CreateFolders(out_base); !made) {
       // The arguments are fine; the disk refused: a failed run, not a usage error.
-      WriteError("keldor: output folder '" + out_base + "' cannot be created (" + LastSystemError() + ")\n");
+      WriteError("keldor: output folder '" + out_base + "' cannot be created (" + made.error() + ")\n");
       return kExitFailure;
     }
     out_folder = AbsoluteFolderPath(out_base);

@@ -106,8 +106,9 @@ void ReportUnmatchedPictureNames(const ConversionSettings& settings, const std::
 class OutputFolder {
  public:
   explicit OutputFolder(std::string path) : path_(std::move(path)) {
-    made_ = CreateFolder(path_);
-    if (!made_) error_ = LastSystemError();
+    Result<Done> made = CreateFolder(path_);
+    made_ = static_cast<bool>(made);
+    error_ = made.error();
   }
   const std::string& path() const { return path_; }
   // Why it is not there, when it is not.
@@ -171,16 +172,17 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
     console.Write(messages::kCancelled);
     return RunResult::kFailed;
   }
-  ConversionSettings settings;
-  SettingsDiagnosis diagnosis;
-  if (!ReadSettings(*settings_path, settings, header, console, &diagnosis)) {
-    out.Explain(diagnosis.reason, false);
+  Result<SettingsRead> read = ReadSettings(*settings_path, console);
+  if (!read) {
+    out.Explain(read.error(), false);
     console.Write(messages::kSettingsError);
     return RunResult::kFailed;
   }
+  const ConversionSettings& settings = read->settings;
+  header = read->header;
   out.SetPlace("settings");
-  for (const std::string& problem : diagnosis.problems) out.Report({ProblemKind::kSettingsValue, problem, {}, {}, {}});
-  for (const std::string& warning : diagnosis.warnings) out.Report({ProblemKind::kSettingsDoubt, warning, {}, {}, {}});
+  for (const std::string& problem : read->problems) out.Report({ProblemKind::kSettingsValue, problem, {}, {}, {}});
+  for (const std::string& warning : read->warnings) out.Report({ProblemKind::kSettingsDoubt, warning, {}, {}, {}});
   const std::string title = header.title();
 
   const std::optional<std::string> game_folder = ChooseInstalledGame(console, ui, setup, title, out);
@@ -226,7 +228,7 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
     return RunResult::kPackageWritten;
   }
 
-  if (Result<Done> finished = package->Finish(made.package_path, header); !finished) {
+  if (Result<PackageHeader> finished = package->Finish(made.package_path, header); !finished) {
     return fail("the package '" + made.package_path + "' cannot be written: " + finished.error());
   }
   CountStored(package->entries(), made);

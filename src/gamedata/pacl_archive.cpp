@@ -98,9 +98,9 @@ std::optional<PaclRecord> ReadPaclRecord(InputFile& file, int32_t index) {
 void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMemberHandler& on_member,
                      SharedMembers shared) {
   const std::string archive_name(EntryNameOf(path));
-  std::optional<InputFile> file = OpenInputFile(path);
+  Result<InputFile> file = OpenInputFile(path);
   if (!file) {
-    ReportNotOpened(context, archive_name);
+    ReportNotOpened(context, archive_name, file.why());
     return;
   }
   std::array<uint8_t, kPaclHeaderSize> header{};

@@ -35,7 +35,7 @@ std::vector<uint8_t> MemberHead(InputFile& file, uint32_t offset, uint32_t size,
 
 std::vector<PaclMemberHead> ReadPaclMemberHeads(std::string_view path, size_t head_size) {
   std::vector<PaclMemberHead> members;
-  std::optional<InputFile> file = OpenInputFile(path);
+  Result<InputFile> file = OpenInputFile(path);
   if (!file) return members;
   std::array<uint8_t, kPaclHeaderSize> header{};
   if (file->ReadAt(0, header) != header.size()) return members;

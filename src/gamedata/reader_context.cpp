@@ -10,9 +10,9 @@ namespace keldor {
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(ReaderContext& context, std::string_view path) {
   const std::string_view name = EntryNameOf(path);
-  std::optional<InputFile> file = OpenInputFile(path);
+  Result<InputFile> file = OpenInputFile(path);
   if (!file) {
-    ReportNotOpened(context, name);
+    ReportNotOpened(context, name, file.why());
     return std::nullopt;
   }
   return ReadWholeInput(context, *file, name);
@@ -57,11 +57,11 @@ void ReportOutOfMemory(ReaderContext& context, std::string_view file, std::strin
       entry);
 }
 
-void ReportNotOpened(ReaderContext& context, std::string_view name) {
+void ReportNotOpened(ReaderContext& context, std::string_view name, const Error& why) {
   // A file that is not there reads the same on every system; any other cause
   // (no permission, a folder by that name) in the system's own words.
   std::string what = FormatText("'%s' cannot be opened: ", std::string(name).c_str());
-  what += LastSystemErrorIsNotFound() ? std::string("not found") : LastSystemError();
+  what += why.kind == ErrorKind::kNotFound ? std::string("not found") : why.reason;
   ReportProblem(context, ProblemKind::kCannotOpen, std::move(what), name);
 }
 

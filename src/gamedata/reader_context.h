@@ -47,7 +47,7 @@ void ReportProblem(ReaderContext& context, ProblemKind kind, std::string what, s
 void ReportOutOfMemory(ReaderContext& context, std::string_view file, std::string_view entry, uint64_t size);
 
 // The problem of a file that cannot be opened, with the system's reason
-// (to be called right after the failed open).
-void ReportNotOpened(ReaderContext& context, std::string_view name);
+// the failed open gave.
+void ReportNotOpened(ReaderContext& context, std::string_view name, const Error& why);
 
 }  // namespace keldor

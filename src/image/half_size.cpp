@@ -101,14 +101,14 @@ void Reduce(const PdtImage& image, bool with_mask, uint8_t* words, uint8_t* mask
 
 }  // namespace
 
-PictureResult<ReducedImage> ConvertPdt(std::span<const uint8_t> input, ImageMode mode, RunEvents& events) {
-  PictureResult<PdtImage> image = DecodePdt(input);
-  if (!image) return image.error();
+Result<ReducedImage> ConvertPdt(std::span<const uint8_t> input, ImageMode mode, RunEvents& events) {
+  Result<PdtImage> image = DecodePdt(input);
+  if (!image) return image.why();
 
   const size_t block_count = size_t{image->width / 2} * (image->height / 2);
   // Allocated once at the largest size the picture can need.
   auto result = TryAllocate(kReducedHeaderSize + 3 * block_count);
-  if (!result) return PictureError::kOutOfMemory;
+  if (!result) return Failure{"out of memory", ErrorKind::kOutOfMemory};
   std::vector<uint8_t>& bytes = *result;
   std::copy(image->header.begin(), image->header.end(), bytes.begin());
 

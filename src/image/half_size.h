@@ -6,11 +6,11 @@
 #include <span>
 #include <vector>
 
+#include "base/result.h"
 #include "base/run_events.h"
 #include "entries/stored_picture.h"
 #include "image/image_mode.h"
 #include "image/pdt_decoder.h"
-#include "image/picture_result.h"
 
 namespace keldor {
 
@@ -24,6 +24,6 @@ struct ReducedImage {
 
 // Decodes the PDT file and reduces it in the mode. Grdat mode tells its step
 // before the reduction. The input stays the caller's.
-[[nodiscard]] PictureResult<ReducedImage> ConvertPdt(std::span<const uint8_t> input, ImageMode mode, RunEvents& events);
+[[nodiscard]] Result<ReducedImage> ConvertPdt(std::span<const uint8_t> input, ImageMode mode, RunEvents& events);
 
 }  // namespace keldor

@@ -189,9 +189,9 @@ std::optional<PdtLayout> ReadPdtLayout(std::span<const uint8_t> input) {
   return layout;
 }
 
-PictureResult<PdtImage> DecodePdt(std::span<const uint8_t> input) {
+Result<PdtImage> DecodePdt(std::span<const uint8_t> input) {
   const std::optional<PdtLayout> layout = ReadPdtLayout(input);
-  if (!layout) return PictureError::kNotAPicture;
+  if (!layout) return Failure{"not a PDT picture", ErrorKind::kNotAPicture};
   const ByteReader reader(input);
   const bool palette_form = layout->palette_form;
   const size_t stream_start = layout->stream_start();
@@ -210,17 +210,18 @@ PictureResult<PdtImage> DecodePdt(std::span<const uint8_t> input) {
   const int64_t budget = StreamBudget(stream_end, stream_start);
   const uint64_t most_pixels =
       palette_form ? MostUnitsFrom<IndexStreamItems>(budget) : MostUnitsFrom<PixelStreamItems>(budget);
-  if (pixel_count > most_pixels) return PictureError::kSizeBeyondItsBytes;
+  const Failure beyond{"its header claims more pixels than its bytes can hold", ErrorKind::kSizeBeyondItsBytes};
+  if (pixel_count > most_pixels) return beyond;
   if (image.has_mask() && pixel_count > MostUnitsFrom<MaskStreamItems>(StreamBudget(input.size(), image.mask_offset))) {
-    return PictureError::kSizeBeyondItsBytes;
+    return beyond;
   }
 
   auto pixels = TryAllocate(pixel_count * kPixelSize);
-  if (!pixels) return PictureError::kOutOfMemory;
+  if (!pixels) return Failure{"out of memory", ErrorKind::kOutOfMemory};
   image.pixels = std::move(*pixels);
   if (image.has_mask()) {
     auto mask = TryAllocate(pixel_count);
-    if (!mask) return PictureError::kOutOfMemory;
+    if (!mask) return Failure{"out of memory", ErrorKind::kOutOfMemory};
     image.mask = std::move(*mask);
     image.mask_end = DecodeFlagStream(input, image.mask_offset, StreamBudget(input.size(), image.mask_offset),
                                       image.mask, MaskStreamItems{});

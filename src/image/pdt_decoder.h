@@ -28,7 +28,7 @@
 #include <span>
 #include <vector>
 
-#include "image/picture_result.h"
+#include "base/result.h"
 
 namespace keldor {
 
@@ -99,6 +99,6 @@ struct PdtLayout {
 // Decodes a whole PDT file. Pixels and mask bytes that a stream leaves
 // unwritten (it ran out of budget or input, or met a damaged reference) are
 // zero; such a picture is still a picture.
-[[nodiscard]] PictureResult<PdtImage> DecodePdt(std::span<const uint8_t> input);
+[[nodiscard]] Result<PdtImage> DecodePdt(std::span<const uint8_t> input);
 
 }  // namespace keldor

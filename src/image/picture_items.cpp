@@ -33,12 +33,12 @@ void ReportStreamEnd(ReaderContext& context, const std::string& name, const char
 void ConvertAndStore(ReaderContext& context, const std::string& upper_name, std::vector<uint8_t> pdt_file,
                      const PictureModeNames& names) {
   if (names.seen != nullptr) names.seen->insert(upper_name);
-  PictureResult<ReducedImage> reduced = ConvertPdt(pdt_file, SelectImageMode(upper_name, names), context.events);
+  Result<ReducedImage> reduced = ConvertPdt(pdt_file, SelectImageMode(upper_name, names), context.events);
   const size_t file_size = pdt_file.size();
   const std::optional<size_t> header_cut = PdtHeaderCut(pdt_file);
   pdt_file = {};
   if (!reduced) {
-    if (reduced.error() == PictureError::kOutOfMemory) {
+    if (reduced.kind() == ErrorKind::kOutOfMemory) {
       ReportOutOfMemory(context, upper_name, upper_name, file_size);
     } else if (header_cut) {
       // The console's line stays as it always was; the detail says more where there is room.
@@ -46,7 +46,7 @@ void ConvertAndStore(ReaderContext& context, const std::string& upper_name, std:
                       upper_name, upper_name,
                       FormatText("the file ends inside its %zu-byte header, after %zu bytes", *header_cut, file_size)};
       context.events.Report(std::move(problem));
-    } else if (reduced.error() == PictureError::kSizeBeyondItsBytes) {
+    } else if (reduced.kind() == ErrorKind::kSizeBeyondItsBytes) {
       ReportProblem(context, ProblemKind::kEntrySkipped,
                     FormatText("Skip '%s': its PDT header claims more pixels than its %zu bytes can hold",
                                upper_name.c_str(), file_size),

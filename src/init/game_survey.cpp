@@ -50,24 +50,20 @@ ArchiveLook LookIntoArchive(const std::string& path) {
   return look;
 }
 
-// Reads the file's start and tells its role; false (with the system's
-// reason) when the file cannot be read, or when it is KELDOR's own output.
-bool Recognise(const std::string& path, SurveyedFile& file, std::string& left_out_reason) {
-  std::optional<InputFile> input = OpenInputFile(path);
+// Reads the file's start and tells its role; a failure, whose words say why
+// it is left out, when the file cannot be read or is KELDOR's own output.
+Result<SurveyedFile> Recognise(const std::string& path, SurveyedFile file) {
+  Result<InputFile> input = OpenInputFile(path);
   if (input) file.size = input->size();  // an engine program's size tells its revision
   if (IsWindowsOnlyFile(file.name)) {
     file.role = FileRole::kWindowsFile;
-    return true;
+    return file;
   }
-  if (!input) {
-    left_out_reason = "cannot be read (" + LastSystemError() + ")";
-    return false;
-  }
+  if (!input) return Failure{"cannot be read (" + input.error() + ")"};
   std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(input->size(), kHeadSize)));
   head.resize(input->ReadAt(0, head));
   if (std::optional<std::string_view> own = OwnOutputKind(file.name, head)) {
-    left_out_reason = std::string(*own) + " written by KELDOR, no file of the game";
-    return false;
+    return Failure{std::string(*own) + " written by KELDOR, no file of the game"};
   }
   if (ByteReader(head).HasBytesAt(0, kPaclMagic)) {
     ArchiveLook look = LookIntoArchive(path);
@@ -75,14 +71,14 @@ bool Recognise(const std::string& path, SurveyedFile& file, std::string& left_ou
       file.role = look.all_pictures ? FileRole::kPdtArchive : FileRole::kPaclArchive;
       file.members = std::move(look.members);
     }
-    return true;
+    return file;
   }
   if (IsStorableCgmData(head, input->size())) {
     file.role = FileRole::kCgmData;
   } else if (ReadPdtLayout(head)) {
     file.role = FileRole::kPdtPicture;
   }
-  return true;
+  return file;
 }
 
 class FolderWalk {
@@ -97,13 +93,13 @@ class FolderWalk {
     if (!above.has_filename()) above = above.parent_path();  // the trailing separator's empty name
     while (above.has_relative_path()) {
       above = above.parent_path();
-      if (std::optional<std::string> identity = FolderIdentity(above.string())) on_path_.push_back(*identity);
+      if (Result<std::string> identity = FolderIdentity(above.string())) on_path_.push_back(*identity);
     }
     folders_above_ = on_path_.size();
   }
 
   void Survey(const std::string& relative) {
-    const std::optional<std::string> identity = FolderIdentity(game_folder_ + relative);
+    const Result<std::string> identity = FolderIdentity(game_folder_ + relative);
     if (identity) on_path_.push_back(*identity);
     SurveyFiles(relative);
     SubfolderListing subfolders = ListSubfolders(game_folder_ + relative);
@@ -129,9 +125,9 @@ class FolderWalk {
   void Enter(const std::string& relative) {
     // A link back to a folder on the way down would be walked again and
     // again; each such link is named once and not entered.
-    const std::optional<std::string> identity = FolderIdentity(game_folder_ + relative);
+    const Result<std::string> identity = FolderIdentity(game_folder_ + relative);
     if (!identity) {
-      LeaveOut(relative, "cannot be read (" + LastSystemError() + ")");
+      LeaveOut(relative, "cannot be read (" + identity.error() + ")");
       return;
     }
     const auto found = std::find(on_path_.begin(), on_path_.end(), *identity);
@@ -153,13 +149,10 @@ class FolderWalk {
     SurveyedFolder folder{relative, {}};
     FileScan scan(game_folder_ + relative + "*");
     while (std::optional<std::string> name = scan.Next()) {
-      SurveyedFile file{std::move(*name), 0, FileRole::kData, {}};
-      std::string reason;
-      if (!Recognise(game_folder_ + relative + file.name, file, reason)) {
-        file.role = FileRole::kLeftOut;
-        LeaveOut(relative + file.name, reason);
-      }
-      folder.files.push_back(std::move(file));
+      const std::string path = game_folder_ + relative + *name;
+      Result<SurveyedFile> file = Recognise(path, SurveyedFile{*name, 0, FileRole::kData, {}});
+      if (!file) LeaveOut(relative + *name, file.error());
+      folder.files.push_back(file ? std::move(*file) : SurveyedFile{std::move(*name), 0, FileRole::kLeftOut, {}});
     }
     survey_.folders.push_back(std::move(folder));
   }

@@ -40,9 +40,20 @@ std::string Today() {
 // None when the game folder holds no GAMEEXE.INI; a failure when it holds
 // one that cannot be read whole (half of it would give half an identity).
 std::optional<Result<std::string>> ReadGameIni(const std::string& game_folder) {
-  std::optional<InputFile> file = OpenInputFile(game_folder + kGameExeIni);
+  Result<InputFile> file = OpenInputFile(game_folder + kGameExeIni);
   if (!file) return std::nullopt;
   return ReadWholeText(*file);
+}
+
+// The settings file written whole, or the system's reason why not.
+Result<Done> WriteTextFile(const std::string& path, const std::string& text) {
+  Result<OutputFile> file = OpenOutputFile(path);
+  if (!file) return file.why();
+  if (Result<Done> written = file->Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+      !written) {
+    return written;
+  }
+  return file->Close();
 }
 
 std::vector<TopLevelFile> TopLevelFiles(const GameSurvey& survey) {
@@ -162,12 +173,8 @@ int RunInitCommand(const InitRequest& request, Console& out, InitReport* report)
 
   Report(out, draft);
   if (report != nullptr) *report = ReportOf(draft);
-  std::optional<OutputFile> file = OpenOutputFile(output);
-  if (!file || !file->Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size())) ||
-      !file->Close()) {
-    // The system's reason, taken before anything else can change it.
-    const std::string reason = LastSystemError();
-    WriteError("keldor init: cannot write '" + output + "': " + reason + "\n");
+  if (Result<Done> written = WriteTextFile(output, text); !written) {
+    WriteError("keldor init: cannot write '" + output + "': " + written.error() + "\n");
     return kExitFailure;
   }
   out.Write("Wrote " + Cp932FormOf(AbsoluteFilePath(output).value_or(output)) + "\n");

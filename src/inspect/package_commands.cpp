@@ -47,23 +47,26 @@ std::optional<std::string> ExistingPackagePath(const std::string& package_path, 
   return path;
 }
 
-// The package by the path as typed, or (with the message written) the exit
-// status to return: a path that names no file is a usage error, a file that
-// is no package a failure.
-Result<PackageFile, int> OpenForCommand(const std::string& package_path, CommandOutput output) {
+// The package by the path as typed, or (with the message written) why not:
+// a path that names no file is a usage error, a file that is no package a
+// failure.
+Result<PackageFile> OpenForCommand(const std::string& package_path, CommandOutput output) {
   auto path = ExistingPackagePath(package_path, output.err);
-  if (!path) return kExitUsage;
+  if (!path) return Failure{"no such package file", ErrorKind::kUsage};
   Result<PackageFile> opened = PackageFile::Open(*path);
   if (!opened) {
     output.err.Write("keldor: " + Quoted(package_path) + " is no readable package: " + opened.error() + "\n");
-    return kExitFailure;
+    return opened.why();
   }
-  return std::move(*opened);
+  return opened;
 }
 
+// The exit status a failure ends a command with.
+int ExitStatusOf(const Error& error) { return error.kind == ErrorKind::kUsage ? kExitUsage : kExitFailure; }
+
 std::string EntryKind(const UnpackedBody& body) {
-  if (body.status != UnpackStatus::kOk) return "unreadable";
-  auto picture = ParseReducedPicture(body.data);
+  if (!body) return "unreadable";
+  auto picture = ParseReducedPicture(*body);
   if (!picture) return "data";
   return FormatText("picture %ux%u%s", picture->width, picture->height, picture->has_mask ? " with mask" : "");
 }
@@ -125,7 +128,7 @@ bool LayoutAccepted(const PackageIndex& index, bool force, const std::string& pa
 
 int ListPackageCommand(const std::string& package_path, CommandOutput output, bool force) {
   auto package = OpenForCommand(package_path, output);
-  if (!package) return package.error();
+  if (!package) return ExitStatusOf(package.why());
   if (!LayoutAccepted(package->index(), force, package_path, output)) return kExitFailure;
   const PackageIndex& index = package->index();
   WriteHeader(index, package_path, output.out);
@@ -139,7 +142,7 @@ int ListPackageCommand(const std::string& package_path, CommandOutput output, bo
   for (size_t i = 0; i < index.entries.size(); ++i) {
     const PackageEntry& entry = index.entries[i];
     UnpackedBody body = package->Unpack(entry);
-    if (body.status != UnpackStatus::kOk) ++unreadable;
+    if (!body) ++unreadable;
     packed_total += entry.packed_size;
     unpacked_total += entry.unpacked_size;
     table.AddRow({std::to_string(i), DisplayEntryName(entry), GroupDigits(entry.offset), GroupDigits(entry.packed_size),
@@ -193,18 +196,19 @@ namespace {
 // failure carries the system's reason.
 Result<Done> WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
   RemoveFile(path);
-  auto file = OpenOutputFile(path);
-  if (!file) return Failure{LastSystemError()};
-  const bool written = file->Write(bytes);
-  const std::string write_error = written ? std::string() : LastSystemError();
-  const bool closed = file->Close();
+  Result<OutputFile> file = OpenOutputFile(path);
+  if (!file) return file.why();
+  const Result<Done> written = file->Write(bytes);
+  const Result<Done> closed = file->Close();
   if (closed && written) return Done{};
-  const std::string reason = written ? LastSystemError() : write_error;
   RemoveFile(path);
-  return Failure{reason};
+  return written ? closed : written;
 }
 
-// Writes one extracted file; false when the extract must stop there. What
+// What became of one entry's file.
+enum class Written { kWritten, kExistsAlready };
+
+// Writes one extracted file; a failure when the extract must stop there. What
 // was not written is a problem: a file that exists already (said once, at
 // the end, by ExistingFiles), one that does not fit on the disk or cannot
 // be written.
@@ -213,13 +217,13 @@ class ExtractWriter {
   ExtractWriter(std::string folder, bool force, ProblemReporter& problems)
       : folder_(std::move(folder)), force_(force), problems_(problems) {}
 
-  // Written, skipped (exists already) or failed; false when the extract stops.
-  bool Write(const std::string& name, std::span<const uint8_t> bytes, bool& written) {
-    written = false;
+  // Written or left as it is (it exists already); a failure, reported
+  // already, when the extract stops.
+  [[nodiscard]] Result<Written> Write(const std::string& name, std::span<const uint8_t> bytes) {
     const std::string path = folder_ + name;
     if (!force_ && PathTaken(path)) {
       if (existing_++ == 0) first_existing_ = path;
-      return true;
+      return Written::kExistsAlready;
     }
     std::optional<uint64_t> free = FreeDiskSpace(folder_);
     if (free && bytes.size() >= *free) {
@@ -229,7 +233,7 @@ class ExtractWriter {
                         path,
                         {},
                         {}});
-      return false;
+      return Failure{"the file does not fit on the disk"};
     }
     if (Result<Done> done = WriteWholeFile(path, bytes); !done) {
       problems_.Report(
@@ -238,10 +242,9 @@ class ExtractWriter {
            path,
            {},
            {}});
-      return false;
+      return done.why();
     }
-    written = true;
-    return true;
+    return Written::kWritten;
   }
 
   // The files that stood in the folder already: one line for all of them.
@@ -274,9 +277,13 @@ class ExtractWriter {
 // The folder to extract into as an absolute path, made when missing; none
 // when it cannot be had, with the reason said.
 std::optional<std::string> ExtractFolder(const std::string& folder, Console& err) {
+  if (auto absolute = AbsoluteFolderPath(folder)) return absolute;
+  if (Result<Done> made = CreateFolders(folder); !made) {
+    err.Write("keldor: folder " + Quoted(folder) + " cannot be created (" + made.error() + ")\n");
+    return std::nullopt;
+  }
   auto absolute = AbsoluteFolderPath(folder);
-  if (!absolute && CreateFolders(folder)) absolute = AbsoluteFolderPath(folder);
-  if (!absolute) err.Write("keldor: folder " + Quoted(folder) + " cannot be created (" + LastSystemError() + ")\n");
+  if (!absolute) err.Write("keldor: folder " + Quoted(folder) + " cannot be created (it cannot be found again)\n");
   return absolute;
 }
 
@@ -297,9 +304,9 @@ PngOutcome ExtractPng(const ReducedPicture& picture, const std::string& file_nam
     return PngOutcome::kNotWritten;
   }
   const std::string png_name = file_name + ".png";
-  bool done = false;
-  if (!writer.Write(png_name, *png, done)) return PngOutcome::kStop;
-  if (!done) return PngOutcome::kNotWritten;
+  const Result<Written> done = writer.Write(png_name, *png);
+  if (!done) return PngOutcome::kStop;
+  if (*done == Written::kExistsAlready) return PngOutcome::kNotWritten;
   out.Write(FormatText("  Write '%s' (%ux%u%s)\n", png_name.c_str(), picture.width, picture.height,
                        picture.has_mask ? ", mask as alpha" : ""));
   return PngOutcome::kWritten;
@@ -313,10 +320,11 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     return kExitUsage;
   }
   auto package = OpenForCommand(request.package_path, output);
-  if (!package) return package.error();
+  if (!package) return ExitStatusOf(package.why());
   if (!LayoutAccepted(package->index(), request.force, request.package_path, output)) return kExitFailure;
   const std::optional<std::string> absolute_folder = ExtractFolder(request.folder, output.err);
-  if (!absolute_folder) return kExitUsage;
+  // The arguments are fine; the disk refused: a failed run, not a usage error.
+  if (!absolute_folder) return kExitFailure;
   const PackageIndex& index = package->index();
   // Every entry that does not reach the folder as it is in the package is a
   // problem, and any problem ends the command with a failure.
@@ -337,19 +345,19 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     const PackageEntry& entry = index.entries[i];
     const std::string shown = NativeName(DisplayEntryName(entry));
     UnpackedBody body = package->Unpack(entry);
-    if (body.status != UnpackStatus::kOk) {
+    if (!body) {
       problems.Report({ProblemKind::kEntryUnreadable,
-                       FormatText("entry %zu '%s' is left out: ", i, shown.c_str()) + NativeName(body.problem),
+                       FormatText("entry %zu '%s' is left out: ", i, shown.c_str()) + NativeName(body.error()),
                        request.package_path,
                        shown,
                        {}});
       continue;
     }
     std::optional<ReducedPicture> picture;
-    if (request.png) picture = ParseReducedPicture(body.data);
+    if (request.png) picture = ParseReducedPicture(*body);
     const std::string file_name = NativeName(names.Claim(SafeFileName(entry.name_text()), picture ? ".png" : ""));
 
-    if (data_written + body.data.size() > data_budget) {
+    if (data_written + body->size() > data_budget) {
       problems.Report({ProblemKind::kExtractStopped,
                        "stopped: the entries would come to more than the " + GroupDigits(data_budget) +
                            " bytes of the index's unpacked sizes; the files written so far stay",
@@ -358,10 +366,10 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
                        {}});
       break;
     }
-    bool done = false;
-    if (!writer.Write(file_name, body.data, done)) break;
-    if (!done) continue;
-    data_written += body.data.size();
+    const Result<Written> done = writer.Write(file_name, *body);
+    if (!done) break;
+    if (*done == Written::kExistsAlready) continue;
+    data_written += body->size();
     ++written;
     output.out.Write("  Write " + Quoted(file_name) + (file_name == shown ? "" : " (entry " + Quoted(shown) + ")") +
                      "\n");

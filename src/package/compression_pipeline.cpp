@@ -14,7 +14,7 @@ constexpr size_t kMaxQueuedEntriesPerWorker = 4;
 // LZO's documented worst case for LZO1X output.
 size_t CompressBound(size_t input_size) { return input_size + input_size / 16 + 64 + 3; }
 
-CompressedBody Failed(std::string reason) { return CompressedBody{std::nullopt, std::move(reason)}; }
+CompressedBody Failed(std::string reason) { return Failure{std::move(reason)}; }
 
 }  // namespace
 
@@ -26,7 +26,7 @@ CompressedBody CompressLzo1x999(std::span<const uint8_t> data, std::vector<uint8
                                   work_memory.data());
   if (result != LZO_E_OK) return Failed("LZO1X-999 failed with code " + std::to_string(result));
   body.resize(packed_size);
-  return CompressedBody{std::move(body), {}};
+  return body;
 } catch (const std::bad_alloc&) {
   return Failed("out of memory");
 }

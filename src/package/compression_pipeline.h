@@ -33,17 +33,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/result.h"
+
 namespace keldor {
 
 // One entry's body, or why there is none.
-struct [[nodiscard]] CompressedBody {
-  std::optional<std::vector<uint8_t>> bytes;
-  std::string error;
-
-  explicit operator bool() const { return bytes.has_value(); }
-  const std::vector<uint8_t>& operator*() const { return *bytes; }
-  const std::vector<uint8_t>* operator->() const { return &*bytes; }
-};
+using CompressedBody = Result<std::vector<uint8_t>>;
 
 // A compressor is given the data and a work memory buffer of its thread
 // (sized by the compressor itself); it must not throw.
@@ -88,7 +83,7 @@ class CompressionPipeline {
     std::vector<uint8_t> data;  // the worker's copy
     size_t queued_bytes = 0;
     bool done = false;  // guarded by mutex_
-    CompressedBody body;
+    CompressedBody body = Failure{"not compressed yet"};
   };
 
   void WorkerLoop() noexcept;

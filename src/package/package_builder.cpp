@@ -46,14 +46,15 @@ PackageBuilder::~PackageBuilder() { Abandon(); }
 
 Result<Done> PackageBuilder::Open(const std::string& output_folder) {
   if (lzo_init() != LZO_E_OK) return Failure{"the LZO library cannot be started"};
-  ExclusiveFile::OpenResult opened = ExclusiveFile::Create(output_folder + std::string(kTempStoreName));
-  if (opened.held_elsewhere) {
-    return Failure{"Another conversion is writing into this output folder; try again when it has finished"};
+  Result<ExclusiveFile> opened = ExclusiveFile::Create(output_folder + std::string(kTempStoreName));
+  if (opened.kind() == ErrorKind::kHeldElsewhere) {
+    return Failure{"Another conversion is writing into this output folder; try again when it has finished",
+                   ErrorKind::kHeldElsewhere};
   }
-  if (!opened.file) {
-    return Failure{std::string(kTempStoreName) + " cannot be made in '" + output_folder + "': " + LastSystemError()};
+  if (!opened) {
+    return Failure{std::string(kTempStoreName) + " cannot be made in '" + output_folder + "': " + opened.error()};
   }
-  temp_store_ = std::move(opened.file);
+  temp_store_ = std::move(*opened);
   interrupt_cleanup_.emplace();
   if (!interrupt_cleanup_->Track(temp_store_->path())) {
     // An interruption would say the temporary files are deleted and leave this one.
@@ -118,7 +119,7 @@ bool PackageBuilder::StoreAgain(std::string_view name, std::span<const uint8_t> 
   std::vector<uint8_t> body(found->second.packed_size);
   std::vector<uint8_t> unpacked(data.size());
   lzo_uint unpacked_size = unpacked.size();
-  if (temp_store_->ReadAt(found->second.offset, body) != body.size() ||
+  if (!temp_store_->ReadAt(found->second.offset, body) ||
       lzo1x_decompress_safe(body.data(), body.size(), unpacked.data(), &unpacked_size, nullptr) != LZO_E_OK ||
       unpacked_size != data.size() || !std::equal(unpacked.begin(), unpacked.end(), data.begin())) {
     return false;  // other data of the same fingerprint, or a store that cannot be read back
@@ -146,8 +147,8 @@ void PackageBuilder::Record(const std::string& name, uint32_t unpacked_size, std
   entry.packed_size = static_cast<uint32_t>(body.size());
   entry.unpacked_size = unpacked_size;
   entry.tag = kEntryTag;
-  if (!temp_store_->Append(body)) {
-    Fail("Could not write the temporary store tmp.dat: the disk is full or failed", LastSystemError());
+  if (Result<Done> appended = temp_store_->Append(body); !appended) {
+    Fail("Could not write the temporary store tmp.dat: the disk is full or failed", appended.error());
     return;
   }
   bodies_.try_emplace(key, StoredBody{entry.offset, entry.packed_size});
@@ -180,14 +181,14 @@ void PackageBuilder::StoreOldest() {
   if (failed_) return;
   if (observer_ != nullptr) observer_->EntryStored(pending.unpacked_size, body ? body->size() : 0);
   if (!body) {
-    Fail(FormatText("Could not compress '%s': %s", pending.name.c_str(), body.error.c_str()), {});
+    Fail(FormatText("Could not compress '%s': %s", pending.name.c_str(), body.error().c_str()), {});
     return;
   }
   if (!FitsUnder4GiB(pending.name, body->size())) return;
   Record(pending.name, pending.unpacked_size, *body, pending.key);
 }
 
-Result<Done> PackageBuilder::Finish(const std::string& package_path, PackageHeader& header) try {
+Result<PackageHeader> PackageBuilder::Finish(const std::string& package_path, PackageHeader header) try {
   if (!temp_store_) return Failure{"the package was never opened"};
   while (!pipeline_.Empty()) StoreOldest();
   if (failed_) {
@@ -202,34 +203,45 @@ Result<Done> PackageBuilder::Finish(const std::string& package_path, PackageHead
   header.entry_count = static_cast<int16_t>(index_.size());
 
   const std::string partial_path = package_path + std::string(kPartialPackageSuffix);
-  ExclusiveFile::OpenResult opened = ExclusiveFile::Create(partial_path);
-  if (!opened.file) {
-    return Abandoned("Could not create the package file",
-                     opened.held_elsewhere ? std::string("another conversion is writing it") : LastSystemError());
+  Result<ExclusiveFile> opened = ExclusiveFile::Create(partial_path);
+  if (!opened) {
+    return Abandoned("Could not create the package file", opened.kind() == ErrorKind::kHeldElsewhere
+                                                              ? std::string("another conversion is writing it")
+                                                              : opened.error());
   }
-  partial_package_ = std::move(opened.file);
+  partial_package_ = std::move(*opened);
   if (!interrupt_cleanup_->Track(partial_path)) return Abandoned("Could not create the package file", kUntrackable);
-  if (!WritePackage(*partial_package_, header) || !partial_package_->FlushToDisk() || !partial_package_->Close()) {
-    return Abandoned("Could not write the package: the disk is full or failed", LastSystemError());
+  if (Result<Done> written = WritePackage(*partial_package_, header); !written) {
+    return Abandoned("Could not write the package: the disk is full or failed", written.error());
   }
   if (before_replace_) before_replace_();
 
   // A package named like the temporary store replaces it: let go of it first.
   if (package_path == temp_store_->path()) temp_store_->Remove();
-  if (!ReplaceFileDurably(partial_path, package_path)) {
-    return Abandoned("Could not put the package in place under its name", LastSystemError());
-  }
+  Result<Replaced> replaced = ReplaceFileDurably(partial_path, package_path);
+  if (!replaced) return Abandoned("Could not put the package in place under its name", replaced.error());
   partial_package_.reset();
   interrupt_cleanup_->Forget(partial_path);
   temp_store_->Remove();
   temp_store_.reset();
   interrupt_cleanup_.reset();
-  return Done{};
+  if (replaced->folder_not_synced) {
+    // The package is whole under its name; only a crash before the system
+    // writes the folder could still show the old one.
+    events_.Report({ProblemKind::kFolderNotSynced,
+                    "the package is in place, but its folder could not be put on the disk (" +
+                        *replaced->folder_not_synced + "): a crash soon after may lose it",
+                    package_path,
+                    {},
+                    {}});
+  }
+  return header;
 } catch (const std::bad_alloc&) {
   return Abandoned("Could not write the package: out of memory", {});
 }
 
-bool PackageBuilder::WritePackage(ExclusiveFile& package, const PackageHeader& header) {
+// The header, the index and the bodies copied from tmp.dat, on the disk.
+Result<Done> PackageBuilder::WritePackage(ExclusiveFile& package, const PackageHeader& header) {
   std::vector<uint8_t> head;
   head.reserve(kPackageHeaderSize + kPackageEntrySize * index_.size());
   auto header_bytes = header.Serialize();
@@ -238,17 +250,19 @@ bool PackageBuilder::WritePackage(ExclusiveFile& package, const PackageHeader& h
     auto record = entry.Serialize();
     head.insert(head.end(), record.begin(), record.end());
   }
-  if (!package.Append(head)) return false;
+  if (Result<Done> appended = package.Append(head); !appended) return appended;
 
   const uint64_t temp_size = temp_store_->size();
   std::vector<uint8_t> block(kCopyBlockSize);
   for (uint64_t done = 0; done < temp_size;) {
     size_t length = static_cast<size_t>(std::min<uint64_t>(kCopyBlockSize, temp_size - done));
     std::span<uint8_t> chunk(block.data(), length);
-    if (temp_store_->ReadAt(done, chunk) != length || !package.Append(chunk)) return false;
+    if (Result<Done> read = temp_store_->ReadAt(done, chunk); !read) return Failure{"tmp.dat: " + read.error()};
+    if (Result<Done> appended = package.Append(chunk); !appended) return appended;
     done += length;
   }
-  return true;
+  if (Result<Done> flushed = package.FlushToDisk(); !flushed) return flushed;
+  return package.Close();
 }
 
 void PackageBuilder::Abandon() {

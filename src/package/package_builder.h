@@ -62,7 +62,9 @@ class PackageBuilder final : public EntrySink {
   // system's reason where it gave one, when an entry could not be compressed
   // or the package could not be written whole; the temporary files are then
   // deleted and a package that stood under the name before is left as it was.
-  [[nodiscard]] Result<Done> Finish(const std::string& package_path, PackageHeader& header);
+  // Gives the header as written. A folder that could not be synced after
+  // the package took its name is told as a problem, not a failure.
+  [[nodiscard]] Result<PackageHeader> Finish(const std::string& package_path, PackageHeader header);
 
   // Told of every entry read and stored from now on; none when null.
   void SetObserver(BuildObserver* observer) { observer_ = observer; }
@@ -100,7 +102,7 @@ class PackageBuilder final : public EntrySink {
   bool FitsUnder4GiB(const std::string& name, uint64_t body_size);
   // Appends the body to tmp.dat and records the entry.
   void Record(const std::string& name, uint32_t unpacked_size, std::span<const uint8_t> body, const DataKey& key);
-  bool WritePackage(ExclusiveFile& package, const PackageHeader& header);
+  [[nodiscard]] Result<Done> WritePackage(ExclusiveFile& package, const PackageHeader& header);
   // Marks the run failed with the sentence and the system's reason, when
   // there is one; later entries are skipped.
   void Fail(const std::string& sentence, const std::string& system_reason);

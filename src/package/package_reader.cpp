@@ -58,49 +58,40 @@ Result<PackageIndex> ParsePackageIndex(std::span<const uint8_t> head, uint64_t f
 }
 
 UnpackedBody UnpackBody(std::span<const uint8_t> body, uint32_t unpacked_size) {
-  UnpackedBody result;
   if (!FitsExpansion(body.size(), unpacked_size)) {
-    result.status = UnpackStatus::kWrongSize;
-    result.problem =
-        FormatText("a body of %zu bytes cannot unpack to the %u bytes the index says", body.size(), unpacked_size);
-    return result;
+    return Failure{
+        FormatText("a body of %zu bytes cannot unpack to the %u bytes the index says", body.size(), unpacked_size),
+        ErrorKind::kWrongSize};
   }
   // One spare byte shows a body that would give more than unpacked_size
   // (counted in 64 bits: 4 GiB and one byte is no size on a 32-bit system).
   std::optional<std::vector<uint8_t>> room = TryAllocate(uint64_t{unpacked_size} + 1);
-  if (!room) {
-    result.status = UnpackStatus::kOutOfMemory;
-    result.problem = FormatText("not enough memory to unpack %u bytes", unpacked_size);
-    return result;
-  }
-  result.data = std::move(*room);
-  lzo_uint produced = static_cast<lzo_uint>(result.data.size());
-  int code =
-      lzo1x_decompress_safe(body.data(), static_cast<lzo_uint>(body.size()), result.data.data(), &produced, nullptr);
+  if (!room) return Failure{FormatText("not enough memory to unpack %u bytes", unpacked_size), ErrorKind::kOutOfMemory};
+  std::vector<uint8_t> data = std::move(*room);
+  lzo_uint produced = static_cast<lzo_uint>(data.size());
+  int code = lzo1x_decompress_safe(body.data(), static_cast<lzo_uint>(body.size()), data.data(), &produced, nullptr);
   if (code == LZO_E_OUTPUT_OVERRUN || (code == LZO_E_OK && produced > unpacked_size)) {
-    result.status = UnpackStatus::kWrongSize;
-    result.problem = FormatText("unpacks to more than the %u bytes the index says", unpacked_size);
-  } else if (code != LZO_E_OK) {
-    result.status = UnpackStatus::kNotLzo;
-    result.problem = code == LZO_E_INPUT_NOT_CONSUMED
-                         ? std::string("the body has bytes after the end of its LZO1X stream")
-                         : FormatText("the body is no valid LZO1X stream (LZO error %d)", code);
-  } else if (produced != unpacked_size) {
-    result.status = UnpackStatus::kWrongSize;
-    result.problem = FormatText("unpacks to %llu bytes, the index says %u", Ull(produced), unpacked_size);
+    return Failure{FormatText("unpacks to more than the %u bytes the index says", unpacked_size),
+                   ErrorKind::kWrongSize};
   }
-  if (result.status != UnpackStatus::kOk) {
-    result.data.clear();
-    return result;
+  if (code != LZO_E_OK) {
+    return Failure{code == LZO_E_INPUT_NOT_CONSUMED
+                       ? std::string("the body has bytes after the end of its LZO1X stream")
+                       : FormatText("the body is no valid LZO1X stream (LZO error %d)", code),
+                   ErrorKind::kNotLzo};
   }
-  result.data.resize(unpacked_size);
-  return result;
+  if (produced != unpacked_size) {
+    return Failure{FormatText("unpacks to %llu bytes, the index says %u", Ull(produced), unpacked_size),
+                   ErrorKind::kWrongSize};
+  }
+  data.resize(unpacked_size);
+  return data;
 }
 
 Result<PackageFile> PackageFile::Open(const std::string& native_path) {
   auto file = OpenNativeInputFile(native_path);
   if (!file) {
-    return Failure{"cannot be opened: " + LastSystemError()};
+    return Failure{"cannot be opened: " + file.error(), file.kind()};
   }
   const uint64_t file_size = file->size();
   std::vector<uint8_t> head(kPackageHeaderSize);
@@ -125,29 +116,24 @@ bool PackageFile::BodyInsideFile(const PackageEntry& entry) const {
   return entry.offset >= index_.bodies_start() && uint64_t{entry.offset} + entry.packed_size <= index_.file_size;
 }
 
-std::optional<std::vector<uint8_t>> PackageFile::ReadBody(const PackageEntry& entry) {
-  if (!BodyInsideFile(entry)) return std::nullopt;
+Result<std::vector<uint8_t>> PackageFile::ReadBody(const PackageEntry& entry) {
+  if (!BodyInsideFile(entry)) {
+    return Failure{FormatText("the body (%u bytes at offset %u) does not lie inside the file (%llu bytes)",
+                              entry.packed_size, entry.offset, Ull(index_.file_size)),
+                   ErrorKind::kOutsideFile};
+  }
   std::vector<uint8_t> body(entry.packed_size);
-  if (file_.ReadAt(entry.offset, body) != body.size()) return std::nullopt;
+  if (file_.ReadAt(entry.offset, body) != body.size()) {
+    return Failure{FormatText("the body (%u bytes at offset %u) cannot be read: ", entry.packed_size, entry.offset) +
+                       file_.read_error(),
+                   ErrorKind::kUnreadable};
+  }
   return body;
 }
 
 UnpackedBody PackageFile::Unpack(const PackageEntry& entry) {
   auto body = ReadBody(entry);
-  if (!body && BodyInsideFile(entry)) {
-    UnpackedBody result;
-    result.status = UnpackStatus::kUnreadable;
-    result.problem = FormatText("the body (%u bytes at offset %u) cannot be read: ", entry.packed_size, entry.offset) +
-                     file_.read_error();
-    return result;
-  }
-  if (!body) {
-    UnpackedBody result;
-    result.status = UnpackStatus::kOutsideFile;
-    result.problem = FormatText("the body (%u bytes at offset %u) does not lie inside the file (%llu bytes)",
-                                entry.packed_size, entry.offset, Ull(index_.file_size));
-    return result;
-  }
+  if (!body) return body.why();
   return UnpackBody(*body, entry.unpacked_size);
 }
 

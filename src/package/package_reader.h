@@ -36,20 +36,10 @@ struct PackageIndex {
 // The index, or the reason there is none, in words for the user.
 [[nodiscard]] Result<PackageIndex> ParsePackageIndex(std::span<const uint8_t> head, uint64_t file_size);
 
-enum class UnpackStatus {
-  kOk,
-  kOutsideFile,  // the body does not lie inside the file
-  kNotLzo,       // the body is no valid LZO1X stream (or has bytes after its end)
-  kWrongSize,    // it decompresses, but not to unpacked_size bytes
-  kOutOfMemory,  // unpacked_size cannot be reserved
-  kUnreadable,   // the body lies inside the file, but reading it failed
-};
-
-struct [[nodiscard]] UnpackedBody {
-  UnpackStatus status = UnpackStatus::kOk;
-  std::vector<uint8_t> data;  // the entry's data when status is kOk
-  std::string problem;        // what went wrong otherwise, in words for the user
-};
+// An entry's data; a failure's kind is kOutsideFile, kNotLzo, kWrongSize,
+// kOutOfMemory or kUnreadable (the body lies inside the file, but reading it
+// failed), its words are for the user.
+using UnpackedBody = Result<std::vector<uint8_t>>;
 
 // Decompresses one body with lzo1x_decompress_safe; it must give exactly
 // unpacked_size bytes and consume the whole body.
@@ -66,9 +56,9 @@ class PackageFile {
   // True when the entry's body lies inside the file (and behind the index).
   bool BodyInsideFile(const PackageEntry& entry) const;
 
-  // The body's compressed bytes; none when it does not lie inside the file
-  // or cannot be read.
-  [[nodiscard]] std::optional<std::vector<uint8_t>> ReadBody(const PackageEntry& entry);
+  // The body's compressed bytes; a failure of kind kOutsideFile or
+  // kUnreadable otherwise.
+  [[nodiscard]] Result<std::vector<uint8_t>> ReadBody(const PackageEntry& entry);
 
   // The entry's data, decompressed and checked against unpacked_size.
   [[nodiscard]] UnpackedBody Unpack(const PackageEntry& entry);

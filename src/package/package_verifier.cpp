@@ -178,7 +178,7 @@ std::vector<std::string> CheckBodiesUnpack(PackageFile& package) {
   for (size_t i : EntriesWithOwnBody(index)) {
     const PackageEntry& entry = index.entries[i];
     UnpackedBody body = package.Unpack(entry);
-    if (body.status != UnpackStatus::kOk) problems.push_back(EntryLabel(index, i) + ": " + body.problem);
+    if (!body) problems.push_back(EntryLabel(index, i) + ": " + body.error());
   }
   return problems;
 }
@@ -198,7 +198,7 @@ std::vector<std::string> CheckBodiesRecompress(PackageFile& package) {
     waiting.pop_front();
     CompressedBody fresh = pipeline.TakeOldest();
     if (!fresh) {
-      problems.push_back(EntryLabel(index, stored.entry) + ": cannot be compressed again: " + fresh.error);
+      problems.push_back(EntryLabel(index, stored.entry) + ": cannot be compressed again: " + fresh.error());
     } else if (*fresh != stored.body) {
       problems.push_back(EntryLabel(index, stored.entry) +
                          ": differs from a fresh LZO1X-999 compression (damaged, or made by another compressor)");
@@ -207,12 +207,12 @@ std::vector<std::string> CheckBodiesRecompress(PackageFile& package) {
   for (size_t i : EntriesWithOwnBody(index)) {
     const PackageEntry& entry = index.entries[i];
     UnpackedBody data = package.Unpack(entry);
-    if (data.status != UnpackStatus::kOk) continue;  // the unpack check has said so
+    if (!data) continue;  // the unpack check has said so
     auto body = package.ReadBody(entry);
     if (!body) continue;
-    while (!pipeline.QueueRoomFor(data.data.size())) compare_oldest();
+    while (!pipeline.QueueRoomFor(data->size())) compare_oldest();
     waiting.push_back({i, std::move(*body)});
-    if (!pipeline.Submit(data.data)) {
+    if (!pipeline.Submit(*data)) {
       waiting.pop_back();
       problems.push_back(EntryLabel(index, i) + ": cannot be compressed again: out of memory");
       continue;

@@ -12,14 +12,15 @@
 #include <span>
 #include <string>
 
+#include "base/result.h"
+
 namespace keldor {
 
 class ExclusiveFile {
  public:
-  struct OpenResult;
-
-  // Creates the file, or takes over and empties one that nobody holds.
-  static OpenResult Create(const std::string& path);
+  // Creates the file, or takes over and empties one that nobody holds; a
+  // failure of kind kHeldElsewhere when another live process holds it.
+  [[nodiscard]] static Result<ExclusiveFile> Create(const std::string& path);
 
   ExclusiveFile(ExclusiveFile&& other) noexcept;
   ExclusiveFile& operator=(ExclusiveFile&& other) noexcept;
@@ -31,14 +32,14 @@ class ExclusiveFile {
   const std::string& path() const { return path_; }
   uint64_t size() const { return size_; }
 
-  // Appends; false when the bytes were not all stored (disk full, I/O error).
-  [[nodiscard]] bool Append(std::span<const uint8_t> bytes);
-  // Reads up to out.size() bytes at the offset; returns how many were read.
-  [[nodiscard]] size_t ReadAt(uint64_t offset, std::span<uint8_t> out);
+  // Appends; fails when the bytes were not all stored (disk full, I/O error).
+  [[nodiscard]] Result<Done> Append(std::span<const uint8_t> bytes);
+  // Fills out from the offset; fails when the file gives fewer bytes.
+  [[nodiscard]] Result<Done> ReadAt(uint64_t offset, std::span<uint8_t> out);
   // Puts everything written on the disk itself, past the system's caches.
-  [[nodiscard]] bool FlushToDisk();
-  // Closes; false when something written may not have been stored.
-  [[nodiscard]] bool Close();
+  [[nodiscard]] Result<Done> FlushToDisk();
+  // Closes; fails when something written may not have been stored.
+  [[nodiscard]] Result<Done> Close();
   // Deletes the file and lets go of it.
   void Remove();
 
@@ -50,15 +51,16 @@ class ExclusiveFile {
   uint64_t size_ = 0;
 };
 
-struct [[nodiscard]] ExclusiveFile::OpenResult {
-  std::optional<ExclusiveFile> file;
-  // True when the file could not be had because another live process holds it.
-  bool held_elsewhere = false;
+// A replace that succeeded. The new name is in place either way; if the
+// folder's entry could not be put on the disk, a crash soon after may still
+// show the old name, and the system's reason says why.
+struct Replaced {
+  std::optional<std::string> folder_not_synced;
 };
 
 // Puts the file under the new name in one step, replacing whatever stood
 // there, and makes the change of the folder itself durable. On failure both
 // names are as they were.
-[[nodiscard]] bool ReplaceFileDurably(const std::string& from, const std::string& to);
+[[nodiscard]] Result<Replaced> ReplaceFileDurably(const std::string& from, const std::string& to);
 
 }  // namespace keldor

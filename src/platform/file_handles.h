@@ -37,18 +37,20 @@ class InputFile {
 class OutputFile {
  public:
   explicit OutputFile(FileHandle handle) : handle_(std::move(handle)) {}
-  // False when the write fell short (disk full, I/O error).
-  [[nodiscard]] bool Write(std::span<const uint8_t> bytes);
-  // Flushes and closes; false when anything written was not stored.
-  [[nodiscard]] bool Close();
+  // Fails when the write fell short (disk full, I/O error), with the
+  // system's reason; every later write fails the same way.
+  [[nodiscard]] Result<Done> Write(std::span<const uint8_t> bytes);
+  // Flushes and closes; fails when anything written was not stored.
+  [[nodiscard]] Result<Done> Close();
 
  private:
   FileHandle handle_;
-  bool failed_ = false;
+  std::optional<Error> failure_;  // the first write that fell short
 };
 
-// Opens a file by its native path, taken as it is.
-[[nodiscard]] std::optional<InputFile> OpenNativeInputFile(const std::string& native_path);
+// Opens a file by its native path, taken as it is; the failure has the
+// system's reason, of kind kNotFound when nothing is there.
+[[nodiscard]] Result<InputFile> OpenNativeInputFile(const std::string& native_path);
 
 // The whole file's bytes as text, or why they cannot be had: the system's
 // words when it cannot be opened or read, and a short read is a failure
@@ -58,11 +60,6 @@ class OutputFile {
 [[nodiscard]] Result<std::string> ReadWholeText(InputFile& file);
 
 // Creates or truncates a file for writing (the path is taken as it is).
-[[nodiscard]] std::optional<OutputFile> OpenOutputFile(const std::string& path);
-
-// The system's words for why the last file or folder call failed.
-std::string LastSystemError();
-// Whether that call failed because the file or folder is not there.
-bool LastSystemErrorIsNotFound();
+[[nodiscard]] Result<OutputFile> OpenOutputFile(const std::string& path);
 
 }  // namespace keldor

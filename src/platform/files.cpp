@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/file_handles.h"
+#include "platform/system_failure.h"
 
 namespace keldor {
 
@@ -53,19 +54,24 @@ size_t InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
   return read;
 }
 
-bool OutputFile::Write(std::span<const uint8_t> bytes) {
-  if (!handle_) return false;
+Result<Done> OutputFile::Write(std::span<const uint8_t> bytes) {
+  if (!handle_) return Failure{"the file is closed"};
+  if (failure_) return *failure_;
+  errno = 0;
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), handle_.get()) != bytes.size()) {
-    failed_ = true;
+    failure_ = errno != 0 ? LastSystemFailure() : Failure{"the system could not write it"};
+    return *failure_;
   }
-  return !failed_;
+  return Done{};
 }
 
-bool OutputFile::Close() {
-  if (!handle_) return !failed_;
-  if (std::fflush(handle_.get()) != 0) failed_ = true;
-  if (std::fclose(handle_.release()) != 0) failed_ = true;
-  return !failed_;
+Result<Done> OutputFile::Close() {
+  if (!handle_) return failure_ ? Result<Done>(*failure_) : Result<Done>(Done{});
+  errno = 0;
+  if (std::fflush(handle_.get()) != 0 && !failure_) failure_ = LastSystemFailure();
+  if (std::fclose(handle_.release()) != 0 && !failure_) failure_ = LastSystemFailure();
+  if (failure_) return *failure_;
+  return Done{};
 }
 
 #ifdef _WIN32
@@ -86,16 +92,16 @@ std::FILE* OpenStream(const std::string& path, bool for_writing) {
 }  // namespace
 
 #ifdef _WIN32
-std::optional<InputFile> OpenNativeInputFile(const std::string& native_path) {
+Result<InputFile> OpenNativeInputFile(const std::string& native_path) {
   std::FILE* file = OpenStream(native_path, false);
-  if (file == nullptr) return std::nullopt;
+  if (file == nullptr) return LastSystemFailure();
   return InputFile(FileHandle(file));
 }
 #endif  // the POSIX form checks the file's kind first (files_posix.cpp)
 
 Result<std::string> ReadWholeNativeFile(const std::string& native_path) {
-  std::optional<InputFile> file = OpenNativeInputFile(native_path);
-  if (!file) return Failure{LastSystemErrorIsNotFound() ? std::string("not found") : LastSystemError()};
+  Result<InputFile> file = OpenNativeInputFile(native_path);
+  if (!file) return file.kind() == ErrorKind::kNotFound ? Failure{"not found", ErrorKind::kNotFound} : file.why();
   return ReadWholeText(*file);
 }
 
@@ -110,9 +116,9 @@ Result<std::string> ReadWholeText(InputFile& file) try {
   return Failure{"its " + std::to_string(file.size()) + " bytes do not fit in memory"};
 }
 
-std::optional<OutputFile> OpenOutputFile(const std::string& path) {
+Result<OutputFile> OpenOutputFile(const std::string& path) {
   std::FILE* file = OpenStream(path, true);
-  if (file == nullptr) return std::nullopt;
+  if (file == nullptr) return LastSystemFailure();
   return OutputFile(FileHandle(file));
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
+
 namespace keldor {
 
 // An entry of a folder the system could not look at, and the system's words
@@ -31,9 +33,10 @@ struct SubfolderListing {
 SubfolderListing ListSubfolders(std::string_view folder);
 
 // What tells two paths to one folder apart from two folders: the device and
-// inode on POSIX, the fully resolved path on Windows. None when the folder
-// cannot be reached; the text is only ever compared.
-std::optional<std::string> FolderIdentity(std::string_view folder);
+// inode on POSIX, the fully resolved path on Windows; the text is only ever
+// compared. The failure has the system's reason when the folder cannot be
+// reached.
+[[nodiscard]] Result<std::string> FolderIdentity(std::string_view folder);
 
 // Whether the folder (a path as the settings write them) is itself a link
 // to a folder (a symbolic link, a junction), not a folder of its own.

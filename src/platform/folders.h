@@ -6,11 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 namespace keldor {
 
-[[nodiscard]] bool CreateFolder(const std::string& path);
-// Creates the folder and any missing folders above it.
-[[nodiscard]] bool CreateFolders(const std::string& path);
+// Fails with the system's reason (an existing folder is a failure here).
+[[nodiscard]] Result<Done> CreateFolder(const std::string& path);
+// Creates the folder and any missing folders above it; an existing folder
+// is a success.
+[[nodiscard]] Result<Done> CreateFolders(const std::string& path);
 bool RemoveFile(const std::string& path);
 // Removes the folder only when it is empty.
 bool RemoveEmptyFolder(const std::string& path);

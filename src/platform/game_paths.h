@@ -22,7 +22,7 @@ inline constexpr char kPathSeparator = '/';
 constexpr bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Opens an existing file, resolving the path as described above.
-[[nodiscard]] std::optional<InputFile> OpenInputFile(std::string_view path);
+[[nodiscard]] Result<InputFile> OpenInputFile(std::string_view path);
 
 // The native path of an existing file or folder, resolved as above; none when
 // it does not exist.

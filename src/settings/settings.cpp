@@ -48,21 +48,21 @@ std::string UnsafeItemPathReason(const std::string& key, std::string_view path) 
 
 // A title longer than its 31 bytes is cut; a cut through a double-byte
 // character leaves half a character in the folder name and the header.
-void NoteCutTitle(std::string_view full_title, SettingsDiagnosis& diagnosis) {
+void NoteCutTitle(std::string_view full_title, SettingsRead& read) {
   const size_t kept = keys::kTitle.buffer - 1;
   if (full_title.size() <= kept) return;
   if (CutsCharacter(full_title, kept)) {
-    diagnosis.problems.push_back(FormatText("TITLESTR is cut to %zu bytes inside a double-byte character", kept));
+    read.problems.push_back(FormatText("TITLESTR is cut to %zu bytes inside a double-byte character", kept));
   }
 }
 
 // The item list ends at the first empty kind; a kind set after that gap is
 // never read, which is rarely what the writer of the file meant.
 template <typename ReadText>
-void NoteGapInItems(const ReadText& text, size_t first_empty, SettingsDiagnosis& diagnosis) {
+void NoteGapInItems(const ReadText& text, size_t first_empty, SettingsRead& read) {
   for (size_t i = first_empty + 1; i < kMaxItems; ++i) {
     if (!text(keys::kType.At(i), keys::kType.buffer).empty()) {
-      diagnosis.problems.push_back(
+      read.problems.push_back(
           FormatText("TYPE_%02zu is empty, so the list ends there: TYPE_%02zu and after are not read", first_empty, i));
       return;
     }
@@ -137,13 +137,11 @@ WrittenSettings ParseSettings(const SettingsSource& source) {
 }
 
 // Check: the rules in their order; fills the settings and the header's
-// fields as far as it gets. False at the first broken rule, its reason told.
-bool CheckSettings(const WrittenSettings& written, const SettingsSource& source, ConversionSettings& settings,
-                   PackageHeader& header, SettingsDiagnosis& told, bool diagnose) {
-  auto fail = [&told](std::string reason) {
-    told.reason = std::move(reason);
-    return false;
-  };
+// fields as far as it gets. A failure at the first broken rule.
+Result<Done> CheckSettings(const WrittenSettings& written, const SettingsSource& source, SettingsRead& read) {
+  ConversionSettings& settings = read.settings;
+  PackageHeader& header = read.header;
+  auto fail = [](std::string reason) { return Failure{std::move(reason)}; };
   header.TITLESTR.fill(0);
   std::memcpy(header.TITLESTR.data(), written.title.data(), written.title.size());
   if (written.title.empty()) {
@@ -151,7 +149,7 @@ bool CheckSettings(const WrittenSettings& written, const SettingsSource& source,
                                     : std::string("the file has no section [") + keys::kSection + "]");
   }
   if (!IsSafeOutputName(written.title)) return fail(UnsafeNameReason(keys::kTitle.name, written.title));
-  if (diagnose) NoteCutTitle(written.title_whole, told);
+  NoteCutTitle(written.title_whole, read);
 
   settings.FILENAME = written.file_name;
   if (settings.FILENAME.empty()) return fail(std::string(keys::kFileName.name) + " is missing or empty");
@@ -187,12 +185,12 @@ bool CheckSettings(const WrittenSettings& written, const SettingsSource& source,
     if (!IsSafeItemPath(item.file)) return fail(UnsafeItemPathReason(file_key, item.file));
     settings.items.push_back(item);
   }
-  if (diagnose && written.items.size() < kMaxItems) {
+  if (written.items.size() < kMaxItems) {
     auto text = [&source](const std::string& key, size_t buffer) { return source.Text(key, buffer); };
-    NoteGapInItems(text, written.items.size(), told);
+    NoteGapInItems(text, written.items.size(), read);
   }
   settings.COLKEY = written.colkeys;
-  return true;
+  return Done{};
 }
 
 // Echo: the lines that show the settings as read.
@@ -206,30 +204,24 @@ void EchoSettings(Console& console, const std::string& title, const ConversionSe
 
 }  // namespace
 
-bool ReadSettings(std::string_view path, ConversionSettings& settings, PackageHeader& header, Console& console,
-                  SettingsDiagnosis* diagnosis) {
-  SettingsDiagnosis unused;
-  SettingsDiagnosis& told = diagnosis != nullptr ? *diagnosis : unused;
-
+Result<SettingsRead> ReadSettings(std::string_view path, Console& console) {
   const SettingsSource source{std::string(path)};
   if (source.looks_like_utf8()) console.Write(kReadAsUtf8Line);
-  if (!source.error().empty()) {
-    told.reason = source.error();
-    return false;
-  }
+  if (!source.error().empty()) return Failure{source.error()};
+  SettingsRead read;
   for (size_t line : source.comments_not_utf8()) {
-    told.warnings.push_back(FormatText("line %zu is a comment with bytes that are no UTF-8; it is passed over", line));
+    read.warnings.push_back(FormatText("line %zu is a comment with bytes that are no UTF-8; it is passed over", line));
   }
   for (SettingsLineNote& note : CheckSettingsLines(source.text())) {
-    (note.value_differs ? told.problems : told.warnings).push_back(std::move(note.text));
+    (note.value_differs ? read.problems : read.warnings).push_back(std::move(note.text));
   }
 
   const WrittenSettings written = ParseSettings(source);
   // Said before any rule is tested, so it stands even when one is broken.
   if (!written.comments.empty()) console.Write(FormatText("\n Comments : %s\n", written.comments.c_str()));
-  if (!CheckSettings(written, source, settings, header, told, diagnosis != nullptr)) return false;
-  EchoSettings(console, written.title, settings, header);
-  return true;
+  if (Result<Done> checked = CheckSettings(written, source, read); !checked) return checked.why();
+  EchoSettings(console, written.title, read.settings, read.header);
+  return read;
 }
 
 }  // namespace keldor

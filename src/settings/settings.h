@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "package/package_format.h"
 #include "platform/console.h"
 
@@ -28,11 +29,13 @@ struct ConversionSettings {
   std::array<std::string, kColKeySlots> COLKEY;  // as written; empty after the first empty one
 };
 
-// What the settings reader can tell besides its result, in English; names in
-// it are Shift-JIS bytes as the file has them.
-struct SettingsDiagnosis {
-  // The broken rule, naming key and rule: "RUNVERS 1715 is out of range 1600-1714".
-  std::string reason;
+// A settings file read and tested: the settings, the header with its
+// settings fields filled, and what passes the rules but deserves a word, in
+// English (names in it are Shift-JIS bytes as the file has them). The
+// findings are data the run reports, not failures.
+struct SettingsRead {
+  ConversionSettings settings;
+  PackageHeader header = PackageHeader::WithMagic();
   // What passes the rules but will not come out as the user meant it.
   std::vector<std::string> problems;
   // Lines of the file that are not read at all (a second section, a key
@@ -40,12 +43,12 @@ struct SettingsDiagnosis {
   std::vector<std::string> warnings;
 };
 
-// Reads and tests the settings file, fills the settings and the header's
-// settings fields, and prints the echo. False at the first broken rule (the
-// COMMENTS line, printed first, stays printed). A file without a byte-order
-// mark that is UTF-8 is read as UTF-8, with one line first that says so.
-[[nodiscard]] bool ReadSettings(std::string_view path, ConversionSettings& settings, PackageHeader& header,
-                                Console& console, SettingsDiagnosis* diagnosis = nullptr);
+// Reads and tests the settings file and prints the echo. A failure at the
+// first broken rule, its words naming key and rule ("RUNVERS 1715 is out of
+// range 1600-1714"; the COMMENTS line, printed first, stays printed). A file
+// without a byte-order mark that is UTF-8 is read as UTF-8, with one line
+// first that says so.
+[[nodiscard]] Result<SettingsRead> ReadSettings(std::string_view path, Console& console);
 
 // The rule that keeps paths from the settings inside the game folder (names
 // stay inside the output folder by IsSafeOutputName).

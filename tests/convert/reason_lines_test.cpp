@@ -80,8 +80,9 @@ TEST_P(ReasonLine, SaysWhy) {
   std::optional<ExclusiveFile> held;  // a second conversion's: it holds the temporary store
   if (std::string(c.name) == "SecondConversion") {
     std::filesystem::create_directories(temp.path() + "out/Faults");
-    held = ExclusiveFile::Create(temp.path() + "out/Faults/tmp.dat").file;
-    ASSERT_TRUE(held.has_value());
+    Result<ExclusiveFile> taken = ExclusiveFile::Create(temp.path() + "out/Faults/tmp.dat");
+    ASSERT_TRUE(taken) << taken.error();
+    held = std::move(*taken);
   }
   auto [status, err] = ConvertUnderLimit(
       "convert " + Quote(kcf) + " " + Quote(temp.path() + "game") + " -o " + Quote(temp.path() + "out"),

@@ -191,7 +191,7 @@ TEST(ConvertPdt, NoPictureNoLine) {
   testing::ConsoleEvents events(console);
   auto image = ConvertPdt(text, ImageMode::Grdat, events);
   ASSERT_FALSE(image);
-  EXPECT_EQ(image.error(), PictureError::kNotAPicture);
+  EXPECT_EQ(image.kind(), ErrorKind::kNotAPicture);
   EXPECT_EQ(console.text(), "");
 }
 

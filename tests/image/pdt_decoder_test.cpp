@@ -191,7 +191,7 @@ TEST(DecodePdt, RefusesWhatIsNoPicture) {
   for (const Bytes* file : {&too_wide, &too_large, &not_pdt, &short_header, &short_palette}) {
     auto image = DecodePdt(*file);
     ASSERT_FALSE(image);
-    EXPECT_EQ(image.error(), PictureError::kNotAPicture);
+    EXPECT_EQ(image.kind(), ErrorKind::kNotAPicture);
   }
   EXPECT_TRUE(DecodePdt(good));
 }
@@ -218,7 +218,7 @@ TEST(DecodePdt, ClaimsBeyondWhatTheStreamsCanFillAreNoPicture) {
   for (const Bytes* file : {&tiny, &sparse24, &sparse_palette}) {
     auto image = DecodePdt(*file);
     ASSERT_FALSE(image);
-    EXPECT_EQ(image.error(), PictureError::kSizeBeyondItsBytes);
+    EXPECT_EQ(image.kind(), ErrorKind::kSizeBeyondItsBytes);
   }
 }
 

@@ -69,7 +69,7 @@ class GameWriter {
   void operator()(const std::string& cp932_path, const std::vector<uint8_t>& bytes) const {
     const std::string path = game_ + DiskName(cp932_path);
     ASSERT_TRUE(CreateFolders(path.substr(0, path.find_last_of('/')))) << path;
-    std::optional<OutputFile> file = OpenOutputFile(path);
+    Result<OutputFile> file = OpenOutputFile(path);
     ASSERT_TRUE(file && file->Write(bytes) && file->Close()) << path;
   }
 #ifndef _WIN32

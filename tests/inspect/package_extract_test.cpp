@@ -144,8 +144,22 @@ TEST(ExtractCommand, ArgumentsThatCannotBeUsed) {
   StringConsole out, err;
   CommandOutput output{out, err};
   EXPECT_EQ(ExtractPackageCommand({scratch.path() + "missing.pak", scratch.path(), false}, output), kExitUsage);
-  EXPECT_EQ(ExtractPackageCommand({built.path, scratch.path() + "plain/below", false}, output), kExitUsage);
   EXPECT_EQ(ListPackageCommand(scratch.path(), output), kExitUsage);  // a folder is no package
+}
+
+// An output folder that cannot be made (a file stands in its way) is the
+// disk refusing, not a mistyped command: it exited with the usage status,
+// against what the exit codes promise.
+TEST(ExtractCommand, AFolderThatCannotBeMadeIsAFailureWithTheSystemsReason) {
+  TempFolder scratch;
+  auto built = testing::BuildTestPackage(scratch.path(), {{"A", Bytes("a")}});
+  testing::WriteFileForTests(scratch.path() + "plain", "a file, not a folder");
+  StringConsole out, err;
+  CommandOutput output{out, err};
+  EXPECT_EQ(ExtractPackageCommand({built.path, scratch.path() + "plain/below", false}, output), kExitFailure);
+  const std::string start = "keldor: folder '" + scratch.path() + "plain/below' cannot be created (";
+  EXPECT_TRUE(err.text().starts_with(start) && err.text().size() > start.size() + 2 && err.text().ends_with(")\n"))
+      << err.text();
 }
 
 }  // namespace

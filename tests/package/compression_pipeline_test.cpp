@@ -22,7 +22,7 @@ TEST(CompressionPipeline, LargeEntryWaitsForTheQueueAndIsNotCopied) {
   auto recording = [&](std::span<const uint8_t> data, std::vector<uint8_t>&) {
     std::lock_guard lock(seen_mutex);
     seen.push_back({data.data(), std::this_thread::get_id()});
-    return CompressedBody{std::vector<uint8_t>(1, static_cast<uint8_t>(data.size() & 0xFF)), {}};
+    return CompressedBody{std::vector<uint8_t>(1, static_cast<uint8_t>(data.size() & 0xFF))};
   };
   CompressionPipeline pipeline(2, recording);
   ASSERT_EQ(pipeline.workers(), 2u);
@@ -48,7 +48,7 @@ TEST(CompressionPipeline, LargeEntryWaitsForTheQueueAndIsNotCopied) {
 // A failure is a body with its reason, in its place in the order.
 TEST(CompressionPipeline, FailureKeepsItsPlaceAndReason) {
   auto failing_on_empty = [](std::span<const uint8_t> data, std::vector<uint8_t>& memory) {
-    if (data.empty()) return CompressedBody{std::nullopt, "nothing to compress"};
+    if (data.empty()) return CompressedBody{Failure{"nothing to compress"}};
     return CompressLzo1x999(data, memory);
   };
   for (size_t workers : {0u, 3u}) {
@@ -61,7 +61,7 @@ TEST(CompressionPipeline, FailureKeepsItsPlaceAndReason) {
     EXPECT_TRUE(static_cast<bool>(pipeline.TakeOldest()));
     CompressedBody failed = pipeline.TakeOldest();
     EXPECT_FALSE(static_cast<bool>(failed));
-    EXPECT_EQ(failed.error, "nothing to compress");
+    EXPECT_EQ(failed.error(), "nothing to compress");
     EXPECT_TRUE(static_cast<bool>(pipeline.TakeOldest()));
   }
 }

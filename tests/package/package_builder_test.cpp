@@ -141,8 +141,9 @@ TEST_F(PackageBuilderTest, RefusesEntriesBeyondWhatTheCountHolds) {
   for (size_t i = 0; i <= kMaxEntries; ++i) builder.AddEntry("e", {});
   EXPECT_TRUE(console_.text().ends_with("  Add 'e'\n  Skip 'e': a package holds at most 32767 entries\n"));
   PackageHeader header = PackageHeader::WithMagic();
-  ASSERT_TRUE(builder.Finish(folder_.path() + "big.pak", header));
-  EXPECT_EQ(header.entry_count, 32767);
+  Result<PackageHeader> written = builder.Finish(folder_.path() + "big.pak", header);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(written->entry_count, 32767);
   EXPECT_EQ(builder.entries().size(), kMaxEntries);
 }
 

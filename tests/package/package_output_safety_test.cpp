@@ -106,7 +106,7 @@ TEST_F(OutputSafetyTest, CompressorFailureFailsTheRun) {
     StringConsole console;
     testing::ConsoleEvents console_events{console};
     auto failing_on_bad = [](std::span<const uint8_t> data, std::vector<uint8_t>& memory) {
-      if (data.size() == 7000) return CompressedBody{std::nullopt, "LZO1X-999 failed with code -1"};
+      if (data.size() == 7000) return CompressedBody{Failure{"LZO1X-999 failed with code -1"}};
       return CompressLzo1x999(data, memory);
     };
     PackageBuilder builder(console_events, workers, failing_on_bad);

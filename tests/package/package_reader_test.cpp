@@ -84,8 +84,8 @@ TEST_P(PackageRoundTrip, ReaderGivesBackWhatTheBuilderWrote) {
                    [](const PackageEntry& a, const PackageEntry& b) { return a.offset < b.offset; });
   for (size_t k = 0; k < by_offset.size(); ++k) {
     UnpackedBody body = package.Unpack(by_offset[k]);
-    ASSERT_EQ(body.status, UnpackStatus::kOk) << body.problem;
-    EXPECT_EQ(body.data, GetParam().entries[k].data) << "entry added as " << GetParam().entries[k].name;
+    ASSERT_TRUE(body) << body.error();
+    EXPECT_EQ(*body, GetParam().entries[k].data) << "entry added as " << GetParam().entries[k].name;
   }
 
   EXPECT_EQ(VerifyPackage(package), std::vector<std::string>{});
@@ -114,10 +114,10 @@ TEST(UnpackBody, RefusesSizesNoBodyCouldReach) {
   // An unpacked_size far beyond what LZO1X can expand a body to is refused
   // before memory is reserved for it.
   std::vector<uint8_t> tiny{0x11, 0x00, 0x00};  // LZO1X end of stream alone
-  EXPECT_EQ(UnpackBody(tiny, 0).status, UnpackStatus::kOk);
+  EXPECT_TRUE(UnpackBody(tiny, 0));
   UnpackedBody huge = UnpackBody(tiny, 0xFFFFFFFFu);
-  EXPECT_EQ(huge.status, UnpackStatus::kWrongSize);
-  EXPECT_NE(huge.problem.find("cannot unpack"), std::string::npos) << huge.problem;
+  EXPECT_EQ(huge.kind(), ErrorKind::kWrongSize);
+  EXPECT_NE(huge.error().find("cannot unpack"), std::string::npos) << huge.error();
 }
 
 TEST(UnpackBody, OnA32BitSystemFourGibibytesAreNoMemoryNotZero) {
@@ -129,8 +129,8 @@ TEST(UnpackBody, OnA32BitSystemFourGibibytesAreNoMemoryNotZero) {
   } else {
     const std::vector<uint8_t> body(size_t{16} << 20);
     UnpackedBody result = UnpackBody(body, 0xFFFFFFFFu);
-    EXPECT_EQ(result.status, UnpackStatus::kOutOfMemory) << result.problem;
-    EXPECT_EQ(result.problem, "not enough memory to unpack 4294967295 bytes");
+    EXPECT_EQ(result.kind(), ErrorKind::kOutOfMemory) << result.error();
+    EXPECT_EQ(result.error(), "not enough memory to unpack 4294967295 bytes");
   }
 }
 

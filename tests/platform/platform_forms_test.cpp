@@ -66,7 +66,7 @@ TEST(Files, PathsWrittenForWindowsOpenAsTheyName) {
   folder.Write("Data/File.bin", std::string("12345"));
   const std::string base = Native(Root(folder) / "");  // ends with a separator
   auto file = OpenInputFile(base + "DATA\\file.BIN");
-  ASSERT_TRUE(file.has_value());
+  ASSERT_TRUE(file);
   EXPECT_EQ(file->size(), 5u);
   EXPECT_FALSE(OpenInputFile(base + "Data"));  // a folder is no input file
   EXPECT_FALSE(OpenInputFile(base + "Data\\missing.bin"));
@@ -79,13 +79,13 @@ TEST(Files, JapaneseNamesAreMadeAndFound) {
   const std::string base = Native(Root(folder) / "");
   const std::string name = "\x83\x5C\x83\x74\x83\x67.TXT";  // ソフト.TXT
   auto made = OpenOutputFile(base + NativeName(name));
-  ASSERT_TRUE(made.has_value());
+  ASSERT_TRUE(made);
   EXPECT_TRUE(made->Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("soft"), 4)));
   EXPECT_TRUE(made->Close());
 
   {
     auto found = OpenInputFile(base + name);
-    ASSERT_TRUE(found.has_value());
+    ASSERT_TRUE(found);
     EXPECT_EQ(found->size(), 4u);
   }  // closed: Windows removes no open file
   EXPECT_TRUE(RemoveFile(base + NativeName(name)));
@@ -102,15 +102,15 @@ TEST(Files, NamesAsWindowsSeesThem) {
   auto sjis = [](std::string_view utf8) { return Utf8ToCp932(utf8).value(); };
   auto make = [&](const std::string& relative) {
     auto made = OpenOutputFile(base + NativeName(relative));
-    ASSERT_TRUE(made.has_value()) << relative;
+    ASSERT_TRUE(made) << relative;
     EXPECT_TRUE(made->Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("x"), 1)));
     EXPECT_TRUE(made->Close());
   };
   ASSERT_TRUE(CreateFolder(base + NativeName(sjis("ａｂ"))));
   make(sjis("ａｂ") + kPathSeparator + sjis("ｄａｔａ.txt"));
-  EXPECT_TRUE(OpenInputFile(base + sjis("ＡＢ\\ＤＡＴＡ.TXT")).has_value());
+  EXPECT_TRUE(OpenInputFile(base + sjis("ＡＢ\\ＤＡＴＡ.TXT")));
   EXPECT_TRUE(ListDirectory(base + sjis("ＡＢ\\ｄ*.TXT")) != nullptr);
-  EXPECT_FALSE(OpenInputFile(base + sjis("ＡＢ\\DATA.TXT")).has_value());  // full-width is no ASCII
+  EXPECT_FALSE(OpenInputFile(base + sjis("ＡＢ\\DATA.TXT")));  // full-width is no ASCII
 
   ASSERT_TRUE(CreateFolder(base + "nord"));
   const std::vector<std::string> disk_order = {"Ａ.TXT", "あ.TXT", "ア.TXT", "Ｚ.TXT", "表.TXT",

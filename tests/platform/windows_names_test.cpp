@@ -115,8 +115,8 @@ TEST_P(WindowsNames, ReachTheSystemAndComeBack) {
     EXPECT_EQ(base + *row.game, folder + entry->name);
   }
   // A name without a Shift-JIS form is still the file's name to open.
-  std::optional<InputFile> found = OpenInputFile(folder + entry->name);
-  ASSERT_TRUE(found.has_value());
+  Result<InputFile> found = OpenInputFile(folder + entry->name);
+  ASSERT_TRUE(found);
   EXPECT_EQ(found->size(), 5u);
   EXPECT_EQ(AbsoluteFolderPath(folder), folder);
 
@@ -126,10 +126,10 @@ TEST_P(WindowsNames, ReachTheSystemAndComeBack) {
   ASSERT_TRUE(CreateFolders(again));
   const std::string made = again + "\\" + NativeOf(row.file);
   {
-    ExclusiveFile::OpenResult opened = ExclusiveFile::Create(made + ".tmp");
-    ASSERT_TRUE(opened.file.has_value());
-    EXPECT_TRUE(opened.file->Append(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("abc"), 3)));
-    EXPECT_TRUE(opened.file->Close());
+    Result<ExclusiveFile> opened = ExclusiveFile::Create(made + ".tmp");
+    ASSERT_TRUE(opened) << opened.error();
+    EXPECT_TRUE(opened->Append(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("abc"), 3)));
+    EXPECT_TRUE(opened->Close());
   }
   ASSERT_TRUE(ReplaceFileDurably(made + ".tmp", made));
   const std::wstring made_by_system = system_base + L"\\again\\" + WideOf(NativeOf(row.folder + L"\\" + row.file));
@@ -176,12 +176,12 @@ TEST(WindowsConsole, PipeGetsShiftJisBytes) {
   const std::string game = base + "\x83Q\x81[\x83\x80\\";  // ゲーム
   const std::string title = "\x83\x5C\x83i\x83^\x95\x5C";  // ソナタ表
   ASSERT_TRUE(CreateFolders(game));
-  std::optional<OutputFile> ini = OpenOutputFile(game + "GAMEEXE.INI");
+  Result<OutputFile> ini = OpenOutputFile(game + "GAMEEXE.INI");
   ASSERT_TRUE(ini && ini->Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("x"), 1)) && ini->Close());
   const std::string settings_text =
       "[KELDORSET]\r\nTITLESTR=" + title + "\r\nFILENAME=\x95\x5C.PAK\r\n" +
       "RUNVERS=1601\r\nGRPBITS=16\r\nMSKBITS=8\r\nTYPE_00=NORM\r\nFILE_00=GAMEEXE.INI\r\n";
-  std::optional<OutputFile> settings = OpenOutputFile(base + "s.kcf");
+  Result<OutputFile> settings = OpenOutputFile(base + "s.kcf");
   ASSERT_TRUE(settings);
   ASSERT_TRUE(settings->Write(
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(settings_text.data()), settings_text.size())));

@@ -223,10 +223,8 @@ TEST(ReadSettings, ProfileSyntaxAsWindowsReadsIt) {
 }
 
 TEST(ReadSettings, MissingFileIsARuleBroken) {
-  ConversionSettings settings;
-  PackageHeader header = PackageHeader::WithMagic();
   StringConsole console;
-  EXPECT_FALSE(ReadSettings("/nonexistent/x.kcf", settings, header, console));
+  EXPECT_FALSE(ReadSettings("/nonexistent/x.kcf", console));
   EXPECT_EQ(console.text(), "");
 }
 
@@ -238,13 +236,11 @@ TEST(ReadSettings, UnreadableFileSaysSoNotThatTheSectionIsMissing) {
   testing::TempFolder temp;
   temp.Write("folder.kcf/x", std::string());
   for (const std::string& path : {std::string("/nonexistent/x.kcf"), temp.path() + "folder.kcf"}) {
-    ConversionSettings settings;
-    PackageHeader header = PackageHeader::WithMagic();
     StringConsole console;
-    SettingsDiagnosis diagnosis;
-    EXPECT_FALSE(ReadSettings(path, settings, header, console, &diagnosis));
-    EXPECT_TRUE(diagnosis.reason.starts_with("the file cannot be read: ")) << path << ": " << diagnosis.reason;
-    EXPECT_EQ(diagnosis.reason.find("KELDORSET"), std::string::npos) << diagnosis.reason;
+    Result<SettingsRead> read = ReadSettings(path, console);
+    ASSERT_FALSE(read) << path;
+    EXPECT_TRUE(read.error().starts_with("the file cannot be read: ")) << path << ": " << read.error();
+    EXPECT_EQ(read.error().find("KELDORSET"), std::string::npos) << read.error();
   }
 }
 

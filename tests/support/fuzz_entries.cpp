@@ -151,7 +151,7 @@ void FuzzPackage(std::span<const uint8_t> input) {
   if (!opened || !VerifyPackage(*opened).empty()) return;
   for (const PackageEntry& entry : opened->index().entries) {
     UnpackedBody body = opened->Unpack(entry);
-    Check(body.status == UnpackStatus::kOk && body.data.size() == entry.unpacked_size,
+    Check(body && body->size() == entry.unpacked_size,
           "a package that verifies clean gives every entry at its unpacked size");
   }
 }
@@ -226,7 +226,7 @@ void FuzzPdtRoundTrip(std::span<const uint8_t> input) {
     for (size_t p = 0; p < pixels; ++p) picture.mask[p] = at(5 * p + 1);
   }
   const std::vector<uint8_t> file = palette ? EncodePdtPalette(picture) : EncodePdt24(picture);
-  PictureResult<PdtImage> image = DecodePdt(file);
+  Result<PdtImage> image = DecodePdt(file);
   Check(static_cast<bool>(image), "a written picture decodes");
   if (!image) return;
   Check(image->width == width && image->height == height, "the size comes back");
@@ -237,9 +237,10 @@ void FuzzPdtRoundTrip(std::span<const uint8_t> input) {
 void FuzzSettings(std::span<const uint8_t> input) {
   const std::string& path = WriteInputFile(Capped(input));
   StringConsole console;
-  ConversionSettings settings;
-  PackageHeader header = PackageHeader::WithMagic();
-  if (!ReadSettings(path, settings, header, console)) return;
+  Result<SettingsRead> read = ReadSettings(path, console);
+  if (!read) return;
+  const ConversionSettings& settings = read->settings;
+  const PackageHeader& header = read->header;
   Check(IsOneNameInsideItsFolder(header.title()), "TITLESTR names one folder inside the output base");
   Check(IsOneNameInsideItsFolder(settings.FILENAME), "FILENAME names one file inside the title's folder");
   Check(!EqualsIgnoringAsciiCase(settings.FILENAME, kTempStoreName), "FILENAME is not the temporary file");

@@ -14,7 +14,16 @@ SettingsOutcome ReadSettingsText(const std::string& kcf) {
   const std::string path = folder.Write("game.kcf", kcf);
   SettingsOutcome outcome;
   StringConsole console;
-  outcome.ok = ReadSettings(path, outcome.settings, outcome.header, console, &outcome.diagnosis);
+  Result<SettingsRead> read = ReadSettings(path, console);
+  outcome.ok = static_cast<bool>(read);
+  if (read) {
+    outcome.settings = read->settings;
+    outcome.header = read->header;
+    outcome.diagnosis.problems = read->problems;
+    outcome.diagnosis.warnings = read->warnings;
+  } else {
+    outcome.diagnosis.reason = read.error();
+  }
   outcome.console = console.text();
   return outcome;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "settings/settings.h"
 
@@ -10,6 +11,13 @@ namespace keldor::testing {
 
 // The keys every settings file needs, with valid values and no items.
 std::string SettingsHead(const std::string& title = "Demo", const std::string& file_name = "DEMO.PAK");
+
+// What the reader said about a file: the broken rule, and the findings.
+struct SettingsDiagnosis {
+  std::string reason;
+  std::vector<std::string> problems;
+  std::vector<std::string> warnings;
+};
 
 struct SettingsOutcome {
   bool ok = false;

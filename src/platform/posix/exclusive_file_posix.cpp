@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <utility>
 
 #include "platform/exclusive_file.h"
+#include "platform/system_failure.h"
 
 namespace keldor {
 
@@ -35,61 +37,71 @@ bool SameFile(int fd, const std::string& path) {
 
 }  // namespace
 
-ExclusiveFile::OpenResult ExclusiveFile::Create(const std::string& path) {
+Result<ExclusiveFile> ExclusiveFile::Create(const std::string& path) {
   // The holder deletes the file before it lets go of it, so a lock won on
   // a file that is no longer under the name is worth nothing: try again.
   for (int attempt = 0; attempt < 8; ++attempt) {
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return {};
+    if (fd < 0) return LastSystemFailure();
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      bool held = errno == EWOULDBLOCK;
+      Error failure = LastSystemFailure();
+      if (errno == EWOULDBLOCK) failure.kind = ErrorKind::kHeldElsewhere;
       close(fd);
-      return OpenResult{std::nullopt, held};
+      return failure;
     }
     if (!SameFile(fd, path)) {
       close(fd);
       continue;
     }
     if (ftruncate(fd, 0) != 0) {
+      Error failure = LastSystemFailure();
       close(fd);
-      return {};
+      return failure;
     }
-    return OpenResult{ExclusiveFile(fd, path), false};
+    return ExclusiveFile(fd, path);
   }
-  return {};
+  return Failure{"the file changed under its name eight times while it was being taken"};
 }
 
-bool ExclusiveFile::Append(std::span<const uint8_t> bytes) {
-  if (handle_ == kNoHandle) return false;
+Result<Done> ExclusiveFile::Append(std::span<const uint8_t> bytes) {
+  if (handle_ == kNoHandle) return Failure{"the file is closed"};
   while (!bytes.empty()) {
     size_t chunk = std::min<size_t>(bytes.size(), SSIZE_MAX);
     ssize_t written = pwrite(Fd(handle_), bytes.data(), chunk, static_cast<off_t>(size_));
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
+    if (written < 0) return LastSystemFailure();
+    if (written == 0) return Failure{std::strerror(ENOSPC)};
     size_ += static_cast<uint64_t>(written);
     bytes = bytes.subspan(static_cast<size_t>(written));
   }
-  return true;
+  return Done{};
 }
 
-size_t ExclusiveFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
+Result<Done> ExclusiveFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
+  if (handle_ == kNoHandle) return Failure{"the file is closed"};
   size_t done = 0;
-  while (handle_ != kNoHandle && done < out.size()) {
+  while (done < out.size()) {
     ssize_t got = pread(Fd(handle_), out.data() + done, std::min<size_t>(out.size() - done, SSIZE_MAX),
                         static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    if (got < 0) return LastSystemFailure();
+    if (got == 0) return Failure{"the file ends before the bytes written to it"};
     done += static_cast<size_t>(got);
   }
-  return done;
+  return Done{};
 }
 
-bool ExclusiveFile::FlushToDisk() { return handle_ != kNoHandle && fsync(Fd(handle_)) == 0; }
+Result<Done> ExclusiveFile::FlushToDisk() {
+  if (handle_ == kNoHandle) return Failure{"the file is closed"};
+  if (fsync(Fd(handle_)) != 0) return LastSystemFailure();
+  return Done{};
+}
 
-bool ExclusiveFile::Close() {
-  if (handle_ == kNoHandle) return true;
+Result<Done> ExclusiveFile::Close() {
+  if (handle_ == kNoHandle) return Done{};
   int fd = Fd(std::exchange(handle_, kNoHandle));
-  return close(fd) == 0;
+  if (close(fd) != 0) return LastSystemFailure();
+  return Done{};
 }
 
 void ExclusiveFile::Remove() {
@@ -98,15 +110,14 @@ void ExclusiveFile::Remove() {
   (void)Close();  // the file is gone already
 }
 
-bool ReplaceFileDurably(const std::string& from, const std::string& to) {
-  if (rename(from.c_str(), to.c_str()) != 0) return false;
+Result<Replaced> ReplaceFileDurably(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) != 0) return LastSystemFailure();
   // The new name is durable only once the folder's entry is on the disk.
+  Replaced replaced;
   int folder = open(FolderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
-  return true;
+  if (folder < 0 || fsync(folder) != 0) replaced.folder_not_synced = LastSystemFailure().reason;
+  if (folder >= 0) close(folder);
+  return replaced;
 }
 
 }  // namespace keldor

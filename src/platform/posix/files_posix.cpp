@@ -24,6 +24,7 @@
 #include "platform/game_paths.h"
 #include "platform/posix/locale_posix.h"
 #include "platform/program_folder.h"
+#include "platform/system_failure.h"
 
 namespace keldor {
 
@@ -188,7 +189,7 @@ std::optional<std::string> NameInItsFolder(std::string_view path) {
 
 }  // namespace
 
-std::optional<InputFile> OpenNativeInputFile(const std::string& native_path) {
+Result<InputFile> OpenNativeInputFile(const std::string& native_path) {
   refusal.clear();
   // Opening a pipe for reading waits for a writer, and a device may never
   // answer: the kind is checked on the open descriptor, which a check
@@ -200,7 +201,7 @@ std::optional<InputFile> OpenNativeInputFile(const std::string& native_path) {
   struct stat ahead {};
   if (stat(native_path.c_str(), &ahead) == 0 && !S_ISREG(ahead.st_mode) && !S_ISDIR(ahead.st_mode)) {
     Refuse(KindOf(ahead.st_mode));
-    return std::nullopt;
+    return LastSystemFailure();
   }
 #endif
   const int fd = open(native_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -208,7 +209,7 @@ std::optional<InputFile> OpenNativeInputFile(const std::string& native_path) {
     const int cause = errno;
     ExplainUnreachable(native_path);
     if (refusal.empty()) errno = cause;
-    return std::nullopt;
+    return LastSystemFailure();
   }
   struct stat info {};
   const bool known = fstat(fd, &info) == 0;
@@ -222,7 +223,7 @@ std::optional<InputFile> OpenNativeInputFile(const std::string& native_path) {
     } else {
       Refuse(KindOf(info.st_mode));
     }
-    return std::nullopt;
+    return LastSystemFailure();
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -231,20 +232,19 @@ std::optional<InputFile> OpenNativeInputFile(const std::string& native_path) {
     const int cause = errno;
     close(fd);
     errno = cause;
-    return std::nullopt;
+    return LastSystemFailure();
   }
   return InputFile(FileHandle(file));
 }
 
-std::optional<InputFile> OpenInputFile(std::string_view path) {
-  // errno tells the caller why, through LastSystemError.
+Result<InputFile> OpenInputFile(std::string_view path) {
   refusal.clear();
   auto native = ResolveExistingPath(path);
   if (!native) {
     std::optional<std::string> named = NameInItsFolder(path);
     errno = ENOENT;
     if (named) ExplainUnreachable(*named);
-    return std::nullopt;
+    return LastSystemFailure();
   }
   return OpenNativeInputFile(*native);
 }
@@ -281,16 +281,19 @@ std::optional<std::string> AbsoluteFolderPath(const std::string& typed) {
   return path + "/";
 }
 
-bool CreateFolder(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
+Result<Done> CreateFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) != 0) return LastSystemFailure();
+  return Done{};
+}
 
-bool CreateFolders(const std::string& path) {
+Result<Done> CreateFolders(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
   std::error_code checked;
-  if (std::filesystem::is_directory(path, checked)) return true;
-  // Why, for LastSystemError: a file in the way has no error of its own.
+  if (std::filesystem::is_directory(path, checked)) return Done{};
+  // A file in the way has no error of its own.
   errno = error ? error.value() : EEXIST;
-  return false;
+  return LastSystemFailure();
 }
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
@@ -329,6 +332,11 @@ std::string LastSystemError() {
 }
 
 bool LastSystemErrorIsNotFound() { return errno == ENOENT || errno == ENOTDIR; }
+
+Error LastSystemFailure() {
+  const bool not_found = LastSystemErrorIsNotFound();
+  return Error{LastSystemError(), not_found ? ErrorKind::kNotFound : ErrorKind::kFailed};
+}
 
 std::string NativeName(std::string_view cp932_name) {
 #ifdef __EMSCRIPTEN__

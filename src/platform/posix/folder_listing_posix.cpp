@@ -11,6 +11,7 @@
 #include "base/name_case.h"
 #include "platform/folder_listing.h"
 #include "platform/game_paths.h"
+#include "platform/system_failure.h"
 
 namespace keldor {
 
@@ -50,10 +51,12 @@ SubfolderListing ListSubfolders(std::string_view folder) {
   return listing;
 }
 
-std::optional<std::string> FolderIdentity(std::string_view folder) {
+Result<std::string> FolderIdentity(std::string_view folder) {
   std::optional<std::string> native = ResolveExistingPath(folder);
+  if (!native) return LastSystemFailure();
   struct stat info;
-  if (!native || stat(native->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  if (stat(native->c_str(), &info) != 0) return LastSystemFailure();
+  if (!S_ISDIR(info.st_mode)) return Failure{std::strerror(ENOTDIR)};
   return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 

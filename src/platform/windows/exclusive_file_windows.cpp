@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/exclusive_file.h"
+#include "platform/system_failure.h"
 #include "platform/windows/system_text.h"
 #include "platform/windows/windows_api.h"
 
@@ -28,46 +29,56 @@ constexpr DWORD kMaxChunk = 1u << 30;
 
 }  // namespace
 
-ExclusiveFile::OpenResult ExclusiveFile::Create(const std::string& path) {
+Result<ExclusiveFile> ExclusiveFile::Create(const std::string& path) {
   HANDLE handle = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
-    return OpenResult{std::nullopt, error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION};
+    const DWORD error = GetLastError();
+    Error failure = LastSystemFailure();
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) failure.kind = ErrorKind::kHeldElsewhere;
+    return failure;
   }
-  return OpenResult{ExclusiveFile(reinterpret_cast<intptr_t>(handle), path), false};
+  return ExclusiveFile(reinterpret_cast<intptr_t>(handle), path);
 }
 
-bool ExclusiveFile::Append(std::span<const uint8_t> bytes) {
-  if (handle_ == kNoHandle) return false;
+Result<Done> ExclusiveFile::Append(std::span<const uint8_t> bytes) {
+  if (handle_ == kNoHandle) return Failure{"the file is closed"};
   while (!bytes.empty()) {
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), kMaxChunk));
     OVERLAPPED position = At(size_);
     DWORD written = 0;
-    if (!WriteFile(Handle(handle_), bytes.data(), chunk, &written, &position) || written == 0) return false;
+    if (!WriteFile(Handle(handle_), bytes.data(), chunk, &written, &position)) return LastSystemFailure();
+    if (written == 0) return Failure{"the disk is full"};
     size_ += written;
     bytes = bytes.subspan(written);
   }
-  return true;
+  return Done{};
 }
 
-size_t ExclusiveFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
+Result<Done> ExclusiveFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
+  if (handle_ == kNoHandle) return Failure{"the file is closed"};
   size_t done = 0;
-  while (handle_ != kNoHandle && done < out.size()) {
+  while (done < out.size()) {
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(out.size() - done, kMaxChunk));
     OVERLAPPED position = At(offset + done);
     DWORD got = 0;
-    if (!ReadFile(Handle(handle_), out.data() + done, chunk, &got, &position) || got == 0) break;
+    if (!ReadFile(Handle(handle_), out.data() + done, chunk, &got, &position)) return LastSystemFailure();
+    if (got == 0) return Failure{"the file ends before the bytes written to it"};
     done += got;
   }
-  return done;
+  return Done{};
 }
 
-bool ExclusiveFile::FlushToDisk() { return handle_ != kNoHandle && FlushFileBuffers(Handle(handle_)) != 0; }
+Result<Done> ExclusiveFile::FlushToDisk() {
+  if (handle_ == kNoHandle) return Failure{"the file is closed"};
+  if (FlushFileBuffers(Handle(handle_)) == 0) return LastSystemFailure();
+  return Done{};
+}
 
-bool ExclusiveFile::Close() {
-  if (handle_ == kNoHandle) return true;
-  return CloseHandle(Handle(std::exchange(handle_, kNoHandle))) != 0;
+Result<Done> ExclusiveFile::Close() {
+  if (handle_ == kNoHandle) return Done{};
+  if (CloseHandle(Handle(std::exchange(handle_, kNoHandle))) == 0) return LastSystemFailure();
+  return Done{};
 }
 
 void ExclusiveFile::Remove() {
@@ -77,9 +88,14 @@ void ExclusiveFile::Remove() {
   (void)Close();  // closing is what deletes it; nothing to do when it fails
 }
 
-bool ReplaceFileDurably(const std::string& from, const std::string& to) {
-  return MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+Result<Replaced> ReplaceFileDurably(const std::string& from, const std::string& to) {
+  // MOVEFILE_WRITE_THROUGH returns only once the move is on the disk: the
+  // folder needs no step of its own.
+  if (MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    return LastSystemFailure();
+  }
+  return Replaced{};
 }
 
 }  // namespace keldor

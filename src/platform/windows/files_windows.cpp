@@ -11,6 +11,7 @@
 #include "platform/folders.h"
 #include "platform/game_paths.h"
 #include "platform/program_folder.h"
+#include "platform/system_failure.h"
 #include "platform/windows/system_text.h"
 #include "platform/windows/windows_api.h"
 
@@ -74,23 +75,23 @@ std::optional<std::string> ResolveExistingPath(std::string_view path) {
   return native;
 }
 
-std::optional<InputFile> OpenInputFile(std::string_view path) {
+Result<InputFile> OpenInputFile(std::string_view path) {
   std::string native(path);
   auto attributes = AttributesOf(native);
   if (attributes && IsFolder(*attributes)) {
-    // What the system answers when a folder is opened as a file, for LastSystemError.
+    // What the system answers when a folder is opened as a file.
     SetLastError(ERROR_ACCESS_DENIED);
-    return std::nullopt;
+    return LastSystemFailure();
   }
   if (attributes) return OpenNativeInputFile(native);
   const std::optional<std::wstring> other_spelling = SameNameInShiftJis(native);
   if (!other_spelling) {
     // The listing's own end is no reason to give: the file is not there.
     SetLastError(ERROR_FILE_NOT_FOUND);
-    return std::nullopt;
+    return LastSystemFailure();
   }
   std::FILE* file = _wfopen(other_spelling->c_str(), L"rb");
-  if (file == nullptr) return std::nullopt;
+  if (file == nullptr) return LastSystemFailure();
   return InputFile(FileHandle(file));
 }
 
@@ -111,16 +112,21 @@ std::optional<std::string> AbsoluteFolderPath(const std::string& typed) {
   return *full + kPathSeparator;  // a drive root "C:\" comes back as it was
 }
 
-bool CreateFolder(const std::string& path) { return CreateDirectoryW(SystemPath(path).c_str(), nullptr) != 0; }
+Result<Done> CreateFolder(const std::string& path) {
+  if (CreateDirectoryW(SystemPath(path).c_str(), nullptr) == 0) return LastSystemFailure();
+  return Done{};
+}
 
-bool CreateFolders(const std::string& path) {
+Result<Done> CreateFolders(const std::string& path) {
   // Each folder on the way, from the outermost; those that exist are kept.
   for (size_t i = 0; i < path.size(); i += CharacterLength(path, i)) {
     if (IsPathSeparator(path[i]) && i > 0) CreateDirectoryW(SystemPath(path.substr(0, i)).c_str(), nullptr);
   }
-  CreateDirectoryW(SystemPath(path).c_str(), nullptr);
+  const bool made = CreateDirectoryW(SystemPath(path).c_str(), nullptr) != 0;
+  const Error why = made ? Error{} : LastSystemFailure();
   auto attributes = AttributesOf(path);
-  return attributes && IsFolder(*attributes);
+  if (attributes && IsFolder(*attributes)) return Done{};
+  return made ? Failure{"a file stands in the way"} : why;
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileW(SystemPath(path).c_str()) != 0; }
@@ -154,6 +160,11 @@ std::string InteractiveOutputBase() { return ProgramFolder(); }
 bool LastSystemErrorIsNotFound() {
   const DWORD code = GetLastError();
   return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
+Error LastSystemFailure() {
+  const bool not_found = LastSystemErrorIsNotFound();
+  return Error{LastSystemError(), not_found ? ErrorKind::kNotFound : ErrorKind::kFailed};
 }
 
 std::string LastSystemError() {

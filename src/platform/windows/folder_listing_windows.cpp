@@ -8,6 +8,7 @@
 #include "platform/directory_scan.h"
 #include "platform/file_handles.h"
 #include "platform/folder_listing.h"
+#include "platform/system_failure.h"
 #include "platform/windows/system_text.h"
 #include "platform/windows/windows_api.h"
 
@@ -32,12 +33,13 @@ SubfolderListing ListSubfolders(std::string_view folder) {
   return listing;
 }
 
-std::optional<std::string> FolderIdentity(std::string_view folder) {
+Result<std::string> FolderIdentity(std::string_view folder) {
   // Junctions and links resolve to their target, so a folder reached twice
   // resolves to one path.
   std::error_code error;
   const std::filesystem::path resolved = std::filesystem::canonical(std::filesystem::path(SystemPath(folder)), error);
-  if (error || !std::filesystem::is_directory(resolved, error)) return std::nullopt;
+  if (error) return Failure{error.message()};
+  if (!std::filesystem::is_directory(resolved, error)) return Failure{"not a folder"};
   return NativeOf(resolved.wstring());
 }
 
