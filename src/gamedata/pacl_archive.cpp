@@ -10,8 +10,6 @@
 #include "base/byte_reader.h"
 #include "gamedata/entry_name.h"
 #include "gamedata/pack_decode.h"
-#include "platform/file_handles.h"
-#include "platform/game_paths.h"
 
 namespace keldor {
 
@@ -29,7 +27,7 @@ struct MemberRecord {
 };
 
 // The record, with its name upper-cased, or none when the file ends before it.
-std::optional<MemberRecord> ReadRecord(InputFile& file, uint64_t record_offset) {
+std::optional<MemberRecord> ReadRecord(GameFile& file, uint64_t record_offset) {
   std::array<uint8_t, kPaclRecordSize> bytes{};
   if (file.ReadAt(record_offset, bytes) != bytes.size()) return std::nullopt;
   MemberRecord record;
@@ -103,11 +101,12 @@ class TakenRanges {
 void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMemberHandler& on_member,
                      SharedMembers shared) {
   const std::string archive_name(EntryNameOf(path));
-  std::optional<InputFile> file = OpenInputFile(path);
-  if (!file) {
-    ReportNotOpened(context, archive_name);
+  Result<std::unique_ptr<GameFile>> opened = DiskOf(context).Open(path);
+  if (!opened) {
+    ReportNotOpened(context, archive_name, opened.error());
     return;
   }
+  std::unique_ptr<GameFile>& file = *opened;
   std::array<uint8_t, kPaclHeaderSize> header{};
   const size_t header_read = file->ReadAt(0, header);
   if (header_read < header.size() && file->size() >= header.size()) {

@@ -3,22 +3,20 @@
 #include <limits>
 
 #include "gamedata/entry_name.h"
-#include "platform/file_handles.h"
-#include "platform/game_paths.h"
 
 namespace keldor {
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(ReaderContext& context, std::string_view path) {
   const std::string_view name = EntryNameOf(path);
-  std::optional<InputFile> file = OpenInputFile(path);
+  Result<std::unique_ptr<GameFile>> file = DiskOf(context).Open(path);
   if (!file) {
-    ReportNotOpened(context, name);
+    ReportNotOpened(context, name, file.error());
     return std::nullopt;
   }
-  return ReadWholeInput(context, *file, name);
+  return ReadWholeInput(context, **file, name);
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeInput(ReaderContext& context, InputFile& file, std::string_view name) {
+std::optional<std::vector<uint8_t>> ReadWholeInput(ReaderContext& context, GameFile& file, std::string_view name) {
   // The size the file system gives is checked before a byte is read: a file
   // of 4 GiB or more (a sparse one costs nothing to make) can never be an
   // entry, and reading it first took half a minute.
@@ -57,11 +55,9 @@ void ReportOutOfMemory(ReaderContext& context, std::string_view file, std::strin
                 file, entry);
 }
 
-void ReportNotOpened(ReaderContext& context, std::string_view name) {
-  // A file that is not there reads the same on every system; any other cause
-  // (no permission, a folder by that name) in the system's own words.
+void ReportNotOpened(ReaderContext& context, std::string_view name, std::string_view reason) {
   std::string what = FormatText("'%s' cannot be opened: ", std::string(name).c_str());
-  what += LastSystemErrorIsNotFound() ? std::string("not found") : LastSystemError();
+  what += reason;
   ReportProblem(context, ProblemKind::kCannotOpen, std::move(what), name);
 }
 
