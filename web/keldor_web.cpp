@@ -319,17 +319,7 @@ EMSCRIPTEN_KEEPALIVE int keldor_web_picture(const char* package_path, int index)
   if (body.status != UnpackStatus::kOk) return 1;
   std::optional<ReducedPicture> picture = ParseReducedPicture(body.data);
   if (!picture || picture->width == 0 || picture->height == 0) return 1;
-  std::vector<uint8_t> rgba(size_t{picture->width} * picture->height * 4);
-  for (size_t y = 0; y < picture->height; ++y) {
-    for (size_t x = 0; x < picture->width; ++x) {
-      const Rgb8 color = ExpandRgb565(picture->PixelAt(x, y));
-      uint8_t* pixel = &rgba[(y * picture->width + x) * 4];
-      pixel[0] = color.red;
-      pixel[1] = color.green;
-      pixel[2] = color.blue;
-      pixel[3] = picture->has_mask ? picture->mask[y * picture->width + x] : 255;
-    }
-  }
+  const std::vector<uint8_t> rgba = WidenPicture(*picture, WidenedForm::kRgba);
   keldor_web_picture_ready(index, static_cast<int>(picture->width), static_cast<int>(picture->height), rgba.data());
   return 0;
 }

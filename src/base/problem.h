@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_format.h"
+
 namespace keldor {
 
 enum class Weight {
@@ -144,11 +146,5 @@ class ProblemReporter final : public ProblemSink {
   std::string place_;
   ProblemCount counts_;
 };
-
-// 1234567 as "1,234,567".
-std::string GroupDigits(uint64_t value);
-
-// "1 problem", "3 problems": a count with its noun.
-std::string CountOf(size_t count, std::string_view one, std::string_view many);
 
 }  // namespace keldor

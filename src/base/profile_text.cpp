@@ -27,12 +27,6 @@ constexpr size_t kIntBufferSize = 30;
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == 0x1A; }
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 std::string_view Unquote(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
     return value.substr(1, value.size() - 2);
@@ -50,24 +44,15 @@ std::string_view TakeLine(std::string_view& text) {
   return line;
 }
 
-// The name of a section header line, or none when the line is no header.
-std::optional<std::string_view> SectionName(std::string_view line) {
-  if (!line.starts_with('[')) return std::nullopt;
-  size_t close = line.rfind(']');
-  if (close == std::string_view::npos) return std::nullopt;
-  return Trim(line.substr(1, close - 1));
-}
-
 // The raw value of the key in the first section of that name, or none.
 std::optional<std::string_view> FindValue(std::string_view text, std::string_view section, std::string_view key) {
-  constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-  if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+  if (text.starts_with(kProfileUtf8Mark)) text.remove_prefix(kProfileUtf8Mark.size());
 
   bool seen_section = false;
   bool in_section = false;
   while (!text.empty()) {
-    std::string_view line = Trim(TakeLine(text));
-    if (auto name = SectionName(line)) {
+    std::string_view line = TrimProfileBlanks(TakeLine(text));
+    if (auto name = ProfileSectionName(line)) {
       if (in_section) return std::nullopt;  // the first section of that name has ended
       in_section = !seen_section && EqualsIgnoringAsciiCase(*name, section);
       seen_section = seen_section || in_section;
@@ -75,11 +60,8 @@ std::optional<std::string_view> FindValue(std::string_view text, std::string_vie
     }
     if (!in_section || line.empty() || line.front() == ';') continue;
 
-    size_t equals = line.find('=');
-    std::string_view name = Trim(line.substr(0, equals));
-    if (!EqualsIgnoringAsciiCase(name, key)) continue;
-    if (equals == std::string_view::npos) return std::string_view();
-    return Trim(line.substr(equals + 1));
+    const ProfileKeyLine split = SplitProfileKeyLine(line);
+    if (EqualsIgnoringAsciiCase(split.key, key)) return split.value;
   }
   return std::nullopt;
 }
@@ -102,6 +84,25 @@ std::optional<uint32_t> DigitValue(char c, uint32_t base) {
 
 }  // namespace
 
+std::string_view TrimProfileBlanks(std::string_view line) {
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+  return line;
+}
+
+std::optional<std::string_view> ProfileSectionName(std::string_view line) {
+  if (!line.starts_with('[')) return std::nullopt;
+  size_t close = line.rfind(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return TrimProfileBlanks(line.substr(1, close - 1));
+}
+
+ProfileKeyLine SplitProfileKeyLine(std::string_view line) {
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return {TrimProfileBlanks(line), {}};
+  return {TrimProfileBlanks(line.substr(0, equals)), TrimProfileBlanks(line.substr(equals + 1))};
+}
+
 std::string ProfileStringFromText(std::string_view text, std::string_view section, std::string_view key,
                                   size_t buffer_size) {
   if (buffer_size == 0) return {};
@@ -116,8 +117,10 @@ std::string ProfileStringFromText(std::string_view text, std::string_view sectio
 // 2 (otherwise base 10), then digits up to the first that does not belong;
 // the total runs modulo 2^32 and a minus sign negates it there.
 uint32_t ProfileIntFromText(std::string_view text, std::string_view section, std::string_view key) {
-  std::string value = ProfileStringFromText(text, section, key, kIntBufferSize);
-  std::string_view digits = value;
+  return ProfileNumberOf(ProfileStringFromText(text, section, key, kIntBufferSize)).value;
+}
+
+ProfileNumber ProfileNumberOf(std::string_view digits) {
   while (!digits.empty() && static_cast<unsigned char>(digits.front()) <= ' ') digits.remove_prefix(1);
   bool negative = false;
   if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
@@ -135,13 +138,19 @@ uint32_t ProfileIntFromText(std::string_view text, std::string_view section, std
       }
     }
   }
-  uint32_t total = 0;
+  ProfileNumber number;
+  uint64_t whole = 0;  // the total as long as it fits in 32 bits
   for (char c : digits) {
     auto digit = DigitValue(c, base);
     if (!digit) break;
-    total = total * base + *digit;
+    number.value = number.value * base + *digit;
+    if (!number.overflowed) {
+      whole = whole * base + *digit;
+      number.overflowed = whole > UINT32_MAX;
+    }
   }
-  return negative ? 0u - total : total;
+  if (negative) number.value = 0u - number.value;
+  return number;
 }
 
 }  // namespace keldor

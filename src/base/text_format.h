@@ -2,7 +2,9 @@
 // and forms are part of what the user sees.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace keldor {
 
@@ -16,5 +18,15 @@ namespace keldor {
 #endif
 
 std::string FormatText(const char* format, ...) KELDOR_PRINTF_FORMAT(1, 2);
+
+// A 64-bit count as "%llu" takes it: uint64_t is unsigned long on some
+// systems and unsigned long long on others.
+constexpr unsigned long long Ull(uint64_t value) { return static_cast<unsigned long long>(value); }
+
+// 1234567 as "1,234,567".
+std::string GroupDigits(uint64_t value);
+
+// "1 problem", "3 problems": a count with its noun.
+std::string CountOf(uint64_t count, std::string_view one, std::string_view many);
 
 }  // namespace keldor

@@ -100,9 +100,8 @@ int ReportWritten(const ConvertArguments& args, const RunSummary& summary, Conso
     std::optional<InputFile> package = OpenNativeInputFile(summary.package_path);
     errors.WriteNative("keldor: wrote '" + summary.package_path + "': ");
     errors.Write(FormatText("%zu %s, %llu bytes in, %llu bytes out, %zu %s\n", summary.entries,
-                            summary.entries == 1 ? "entry" : "entries",
-                            static_cast<unsigned long long>(summary.bytes_in),
-                            static_cast<unsigned long long>(package ? package->size() : 0), summary.problems,
+                            summary.entries == 1 ? "entry" : "entries", Ull(summary.bytes_in),
+                            Ull(package ? package->size() : 0), summary.problems,
                             summary.problems == 1 ? "problem" : "problems"));
   }
   if (!args.strict || summary.problems == 0) return kExitOk;

@@ -8,6 +8,7 @@
 #include "convert/entry_tally.h"
 #include "convert/kind_table.h"
 #include "convert/run_renderer.h"
+#include "gamedata/game_folders.h"
 #include "gamedata/reader_context.h"
 #include "image/image_mode.h"
 #include "package/package_builder.h"
@@ -21,12 +22,6 @@ namespace keldor {
 
 namespace {
 
-constexpr char kGameExeIni[] = "GAMEEXE.INI";
-
-std::string Count(uint64_t count, const char* one, const char* many = nullptr) {
-  return std::to_string(count) + " " + (count == 1 ? one : many != nullptr ? many : std::string(one) + "s");
-}
-
 RunForm FormOf(const RunSetup& setup) {
   if (setup.dry_run) return RunForm::kDryRun;
   return setup.show_prompts && setup.diagnostics == nullptr ? RunForm::kInteractive : RunForm::kBatch;
@@ -39,19 +34,12 @@ std::string NothingYielded(const ConversionItem& item) {
   return text;
 }
 
-const KindRow* RowOf(const std::vector<KindRow>& kinds, const std::string& kind) {
-  for (const KindRow& row : kinds) {
-    if (row.kind == kind) return &row;
-  }
-  return nullptr;
-}
-
 // Runs every item through its reader and returns how many were run.
 size_t ConvertItems(Console& console, const std::vector<KindRow>& kinds, const ConversionSettings& settings,
                     const std::string& game_folder, const RunSetup& setup, EntryTally& tally, RunRenderer& out) {
   for (size_t i = 0; i < settings.items.size(); ++i) {
     const ConversionItem& item = settings.items[i];
-    const KindRow* row = RowOf(kinds, item.kind);
+    const KindRow* row = FindKind(kinds, item.kind);
     // The list ends at the first item whose kind is in no row.
     if (row == nullptr) {
       if (!item.kind.empty()) {
@@ -84,8 +72,8 @@ size_t ConvertItems(Console& console, const std::vector<KindRow>& kinds, const C
     }
     out.EndItem();
     if (setup.dry_run) {
-      console.Write("    " + Count(tally.item_entries(), "entry", "entries") + ", " +
-                    Count(tally.item_bytes(), "byte") + "\n");
+      console.Write("    " + CountOf(tally.item_entries(), "entry", "entries") + ", " +
+                    CountOf(tally.item_bytes(), "byte", "bytes") + "\n");
     } else {
       console.Write("\n");
     }
@@ -95,8 +83,9 @@ size_t ConvertItems(Console& console, const std::vector<KindRow>& kinds, const C
 
 void ShowDryRunSummary(Console& console, const RunSummary& made) {
   console.WriteNative("  The package would be '" + made.package_path + "'\n");
-  console.Write("  Dry run: " + Count(made.items, "item") + ", " + Count(made.entries, "entry", "entries") + ", " +
-                Count(made.bytes_in, "byte") + ", " + Count(made.problems, "problem") + "; nothing was written\n");
+  console.Write("  Dry run: " + CountOf(made.items, "item", "items") + ", " +
+                CountOf(made.entries, "entry", "entries") + ", " + CountOf(made.bytes_in, "byte", "bytes") + ", " +
+                CountOf(made.problems, "problem", "problems") + "; nothing was written\n");
 }
 
 // Reports every GRDAT and COLKEY that matched no picture of the run.
@@ -136,6 +125,34 @@ class OutputFolder {
   std::string error_;
 };
 
+// The game folder the user chose, when it holds a GAMEEXE.INI; none (with
+// the reason said) when the run ends there.
+std::optional<std::string> ChooseInstalledGame(Console& console, UserInterface& ui, const RunSetup& setup,
+                                               const std::string& title, RunRenderer& out) {
+  if (setup.show_prompts && !setup.folder_answered) {
+    console.Write(FormatText(messages::kChooseFolderPromptFormat, title.c_str()));
+  }
+  std::optional<std::string> game_folder = ui.ChooseGameFolder();
+  if (!game_folder) {
+    console.Write(messages::kCancelled);
+    return std::nullopt;
+  }
+  if (!OpenInputFile(*game_folder + kGameExeIni)) {
+    out.Explain(std::string(kGameExeIni) + " is not in '" + *game_folder + "'", true);
+    console.Write(messages::kNotInstalled);
+    return std::nullopt;
+  }
+  return game_folder;
+}
+
+// What the package holds: the builder may still have skipped an entry read
+// (one that would pass 4 GiB), which the tally counted.
+void CountStored(const std::vector<PackageEntry>& entries, RunSummary& made) {
+  made.entries = entries.size();
+  made.bytes_in = 0;
+  for (const PackageEntry& entry : entries) made.bytes_in += entry.unpacked_size;
+}
+
 }  // namespace
 
 RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup, RunSummary* summary) {
@@ -166,19 +183,8 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
   for (const std::string& warning : diagnosis.warnings) out.Report({ProblemKind::kSettingsDoubt, warning, {}, {}, {}});
   const std::string title = header.title();
 
-  if (setup.show_prompts && !setup.folder_answered) {
-    console.Write(FormatText(messages::kChooseFolderPromptFormat, title.c_str()));
-  }
-  auto game_folder = ui.ChooseGameFolder();
-  if (!game_folder) {
-    console.Write(messages::kCancelled);
-    return RunResult::kFailed;
-  }
-  if (!OpenInputFile(*game_folder + kGameExeIni)) {
-    out.Explain(std::string(kGameExeIni) + " is not in '" + *game_folder + "'", true);
-    console.Write(messages::kNotInstalled);
-    return RunResult::kFailed;
-  }
+  const std::optional<std::string> game_folder = ChooseInstalledGame(console, ui, setup, title, out);
+  if (!game_folder) return RunResult::kFailed;
 
   const std::string output_path = setup.output_base + NativeName(title);
   made.package_path = output_path + kPathSeparator + NativeName(settings.FILENAME);
@@ -223,11 +229,7 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
   if (Result<Done> finished = package->Finish(made.package_path, header); !finished) {
     return fail("the package '" + made.package_path + "' cannot be written: " + finished.error());
   }
-  // What the package holds: the builder may still have skipped an entry
-  // read (one that would pass 4 GiB), which the tally counted.
-  made.entries = package->entries().size();
-  made.bytes_in = 0;
-  for (const PackageEntry& entry : package->entries()) made.bytes_in += entry.unpacked_size;
+  CountStored(package->entries(), made);
   made.problems = out.count();
   out.ShowCount();
   console.Write(FormatText(messages::kFinishedFormat, settings.FILENAME.c_str()));

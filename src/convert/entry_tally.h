@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/problem.h"
-#include "package/entry_sink.h"
+#include "entries/entry_sink.h"
 #include "platform/console.h"
 
 namespace keldor {

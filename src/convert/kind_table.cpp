@@ -21,6 +21,13 @@ std::vector<KindRow> MakeKindTable(ReaderContext& context, const ConversionSetti
   return rows;
 }
 
+const KindRow* FindKind(const std::vector<KindRow>& rows, std::string_view kind) {
+  for (const KindRow& row : rows) {
+    if (row.kind == kind) return &row;
+  }
+  return nullptr;
+}
+
 std::string KindNames(const std::vector<KindRow>& rows) {
   std::string names;
   for (size_t i = 0; i < rows.size(); ++i) {

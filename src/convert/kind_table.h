@@ -25,6 +25,9 @@ struct KindRow {
 std::vector<KindRow> MakeKindTable(ReaderContext& context, const ConversionSettings& settings,
                                    std::set<std::string>* pictures_seen = nullptr);
 
+// The row of a kind; none for a text that names no kind.
+const KindRow* FindKind(const std::vector<KindRow>& rows, std::string_view kind);
+
 // The kinds of the table as a message lists them: "NORM, NORD, ... or CGMF".
 std::string KindNames(const std::vector<KindRow>& rows);
 

@@ -103,8 +103,8 @@ std::string ProgressLine::Text(Clock::time_point now) const {
         FormatText("compressing: %s, %zu/%zu entries", BytesOf(bytes_stored_, total).c_str(), entries_stored_, entries);
     if (rate <= 0) return text + FormatText(", %.0f s", seconds);
     const auto left = static_cast<uint64_t>(static_cast<double>(total - bytes_stored_) / rate + 0.5);
-    return text + FormatText(", %s/s, %llu:%02llu left", Bytes(static_cast<uint64_t>(rate)).c_str(),
-                             static_cast<unsigned long long>(left / 60), static_cast<unsigned long long>(left % 60));
+    return text + FormatText(", %s/s, %llu:%02llu left", Bytes(static_cast<uint64_t>(rate)).c_str(), Ull(left / 60),
+                             Ull(left % 60));
   }
   return FormatText("compressing: %zu/%zu entries, %s/%s, %.0f s", entries_stored_, entries_read_,
                     Bytes(bytes_stored_).c_str(), Bytes(bytes_read_).c_str(), seconds);

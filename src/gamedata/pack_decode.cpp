@@ -12,11 +12,23 @@ namespace keldor {
 namespace {
 
 constexpr size_t kItemsPerGroup = 8;
+
+// A reference item: two bytes, little-endian; the high 12 bits are the
+// distance back less 1, the low 4 the count of bytes less 2.
+constexpr size_t kReferenceBytes = 2;
+struct PackReference {
+  size_t distance;
+  size_t count;
+};
+PackReference ReadReference(const uint8_t* item) {
+  const unsigned t = item[0] | static_cast<unsigned>(item[1]) << 8;
+  return {(t >> 4) + 1, (t & 0x0F) + 2};
+}
 constexpr uint64_t kMaxOutputPerStreamByte = 8;
 // Slack for the last, partial group, which may run past the packed size.
 constexpr uint64_t kPlausibilitySlack = 4096;
 // What one whole group can take from the stream and give to the output.
-constexpr size_t kGroupMaxInput = 1 + 2 * kItemsPerGroup;
+constexpr size_t kGroupMaxInput = 1 + kReferenceBytes * kItemsPerGroup;
 constexpr size_t kGroupMaxOutput = kPackMaxCount * kItemsPerGroup;
 constexpr size_t kCopyStep = 8;
 constexpr size_t kCopyAhead = 2 * kCopyStep;
@@ -67,12 +79,10 @@ class StreamDecoder {
         out_data_[out_++] = in_data_[in_++];
         continue;
       }
-      unsigned t = in_data_[in_] | static_cast<unsigned>(in_data_[in_ + 1]) << 8;
-      in_ += 2;
-      size_t distance = (t >> 4) + 1;
-      size_t count = (t & 0x0F) + 2;
-      if (distance > out_) return PointsBeforeStart(distance);
-      CopyBackAhead(distance, count);
+      const PackReference reference = ReadReference(in_data_ + in_);
+      in_ += kReferenceBytes;
+      if (reference.distance > out_) return PointsBeforeStart(reference.distance);
+      CopyBackAhead(reference.distance, reference.count);
     }
     return true;
   }
@@ -93,13 +103,11 @@ class StreamDecoder {
       out_data_[out_++] = in_data_[in_++];
       return true;
     }
-    if (in_size_ - in_ < 2) return false;
-    unsigned t = in_data_[in_] | static_cast<unsigned>(in_data_[in_ + 1]) << 8;
-    in_ += 2;
-    size_t distance = (t >> 4) + 1;
-    size_t count = (t & 0x0F) + 2;
-    if (distance > out_) return PointsBeforeStart(distance);
-    CopyBack(distance, std::min(count, out_size_ - out_));
+    if (in_size_ - in_ < kReferenceBytes) return false;
+    const PackReference reference = ReadReference(in_data_ + in_);
+    in_ += kReferenceBytes;
+    if (reference.distance > out_) return PointsBeforeStart(reference.distance);
+    CopyBack(reference.distance, std::min(reference.count, out_size_ - out_));
     return true;
   }
 

@@ -15,32 +15,6 @@ namespace keldor {
 
 namespace {
 
-struct MemberRecord {
-  std::array<uint8_t, kPaclNameField> name_field{};
-  uint32_t offset = 0;
-  uint32_t size = 0;
-
-  std::string_view name() const {
-    std::string_view field(reinterpret_cast<const char*>(name_field.data()), name_field.size());
-    return field.substr(0, field.find('\0'));
-  }
-};
-
-// The record, with its name upper-cased, or none when the file ends before it.
-std::optional<MemberRecord> ReadRecord(GameFile& file, uint64_t record_offset) {
-  std::array<uint8_t, kPaclRecordSize> bytes{};
-  if (file.ReadAt(record_offset, bytes) != bytes.size()) return std::nullopt;
-  MemberRecord record;
-  std::copy_n(bytes.begin(), kPaclNameField, record.name_field.begin());
-  // Confined to the field: a name without a zero byte is 16 bytes long and
-  // the offset behind it stays as the file has it.
-  UpperAscii(std::span<uint8_t>(record.name_field));
-  ByteReader reader(bytes);
-  record.offset = *reader.U32At(kPaclMemberOffsetOffset);
-  record.size = *reader.U32At(kPaclMemberSizeOffset);
-  return record;
-}
-
 // The member's data after PackDecode, or none when memory failed or the
 // stream is mostly missing (each a problem). PACK data that claim an
 // impossible size stay as read.
@@ -98,6 +72,27 @@ class TakenRanges {
 
 }  // namespace
 
+std::optional<int32_t> PaclMemberCount(std::span<const uint8_t, kPaclHeaderSize> header) {
+  ByteReader reader(header);
+  if (!reader.HasBytesAt(0, kPaclMagic)) return std::nullopt;
+  return static_cast<int32_t>(*reader.U32At(kPaclCountOffset));
+}
+
+std::optional<PaclRecord> ReadPaclRecord(GameFile& file, int32_t index) {
+  std::array<uint8_t, kPaclRecordSize> bytes{};
+  if (file.ReadAt(kPaclHeaderSize + kPaclRecordSize * static_cast<uint64_t>(index), bytes) != bytes.size()) {
+    return std::nullopt;
+  }
+  // Confined to the field: a name without a zero byte is 16 bytes long and
+  // the offset behind it stays as the file has it.
+  const std::string_view field(reinterpret_cast<const char*>(bytes.data()), kPaclNameField);
+  PaclRecord record{UpperAsciiCopy(field.substr(0, field.find('\0')))};
+  ByteReader reader(bytes);
+  record.offset = *reader.U32At(kPaclMemberOffsetOffset);
+  record.size = *reader.U32At(kPaclMemberSizeOffset);
+  return record;
+}
+
 void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMemberHandler& on_member,
                      SharedMembers shared) {
   const std::string archive_name(EntryNameOf(path));
@@ -115,13 +110,13 @@ void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMe
                   archive_name);
     return;
   }
-  ByteReader header_reader(header);
-  if (!header_reader.HasBytesAt(0, kPaclMagic)) {
+  const std::optional<int32_t> member_count = PaclMemberCount(header);
+  if (!member_count) {
     ReportProblem(context, ProblemKind::kWrongFormat, FormatText("'%s' is not a PACL archive", archive_name.c_str()),
                   archive_name);
     return;
   }
-  const int32_t count = static_cast<int32_t>(*header_reader.U32At(kPaclCountOffset));
+  const int32_t count = *member_count;
   if (count <= 0) {
     ReportProblem(context, ProblemKind::kNoMembers,
                   FormatText("'%s' is a PACL archive without members", archive_name.c_str()), archive_name);
@@ -130,8 +125,7 @@ void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMe
 
   TakenRanges taken;
   for (int32_t i = 0; i < count; ++i) {
-    std::optional<MemberRecord> record =
-        ReadRecord(*file, kPaclHeaderSize + kPaclRecordSize * static_cast<uint64_t>(i));
+    std::optional<PaclRecord> record = ReadPaclRecord(*file, i);
     if (!record) {
       ReportProblem(context, ProblemKind::kMembersCut,
                     FormatText("'%s' ends before member record %d of %d: the rest are left out", archive_name.c_str(),
@@ -139,9 +133,9 @@ void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMe
                     archive_name);
       return;
     }
-    const std::string name(record->name());
-    // Never store bytes the file does not hold. A member of size 0 reads nothing.
-    if (record->size > 0 && uint64_t{record->offset} + record->size > file->size()) {
+    const std::string& name = record->name;
+    // Never store bytes the file does not hold.
+    if (!record->FitsIn(file->size())) {
       ReportProblem(context, ProblemKind::kEntrySkipped,
                     FormatText("Skip '%s': its %u bytes at offset %u run past the end of '%s'", name.c_str(),
                                record->size, record->offset, archive_name.c_str()),

@@ -16,10 +16,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "gamedata/reader_context.h"
+#include "platform/game_disk.h"
 
 namespace keldor {
 
@@ -30,6 +34,25 @@ inline constexpr size_t kPaclRecordSize = 32;
 inline constexpr size_t kPaclNameField = 16;
 inline constexpr size_t kPaclMemberOffsetOffset = 16;
 inline constexpr size_t kPaclMemberSizeOffset = 20;
+
+// The member count of an archive that begins with `header`; none when the
+// magic is missing. Zero or negative: no members.
+std::optional<int32_t> PaclMemberCount(std::span<const uint8_t, kPaclHeaderSize> header);
+
+// One record of the index, its name upper-cased (ASCII letters only) and
+// confined to its 16-byte field.
+struct PaclRecord {
+  std::string name;
+  uint32_t offset = 0;
+  uint32_t size = 0;
+
+  // Whether the member's data lie inside a file of this size; a member of
+  // size 0 reads nothing and always does.
+  bool FitsIn(uint64_t file_size) const { return size == 0 || uint64_t{offset} + size <= file_size; }
+};
+
+// Record `index` (from 0), or none when the file ends before it.
+std::optional<PaclRecord> ReadPaclRecord(GameFile& file, int32_t index);
 
 // What the walk hands on for each member, in record order: the member's name,
 // upper-cased (ASCII letters only) and confined to its 16-byte field, and the

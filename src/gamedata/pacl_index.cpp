@@ -3,8 +3,6 @@
 #include <array>
 #include <optional>
 
-#include "base/ascii_case.h"
-#include "base/byte_reader.h"
 #include "gamedata/pack_decode.h"
 #include "gamedata/pacl_archive.h"
 
@@ -40,20 +38,12 @@ std::vector<PaclMemberHead> ReadPaclMemberHeads(std::string_view path, size_t he
   std::unique_ptr<GameFile>& file = *opened;
   std::array<uint8_t, kPaclHeaderSize> header{};
   if (file->ReadAt(0, header) != header.size()) return members;
-  ByteReader header_reader(header);
-  if (!header_reader.HasBytesAt(0, kPaclMagic)) return members;
-  const int32_t count = static_cast<int32_t>(*header_reader.U32At(kPaclCountOffset));
+  const int32_t count = PaclMemberCount(header).value_or(0);
   for (int32_t i = 0; i < count; ++i) {
-    std::array<uint8_t, kPaclRecordSize> record{};
-    if (file->ReadAt(kPaclHeaderSize + kPaclRecordSize * static_cast<uint64_t>(i), record) != record.size()) break;
-    ByteReader reader(record);
-    const uint32_t offset = *reader.U32At(kPaclMemberOffsetOffset);
-    const uint32_t size = *reader.U32At(kPaclMemberSizeOffset);
-    if (size > 0 && uint64_t{offset} + size > file->size()) continue;
-    std::string name(reinterpret_cast<const char*>(record.data()), kPaclNameField);
-    name.resize(name.find('\0') == std::string::npos ? kPaclNameField : name.find('\0'));
-    UpperAscii(name);
-    members.push_back({std::move(name), MemberHead(*file, offset, size, head_size)});
+    std::optional<PaclRecord> record = ReadPaclRecord(*file, i);
+    if (!record) break;
+    if (!record->FitsIn(file->size())) continue;
+    members.push_back({std::move(record->name), MemberHead(*file, record->offset, record->size, head_size)});
   }
   return members;
 }

@@ -49,10 +49,10 @@ void ReportProblem(ReaderContext& context, ProblemKind kind, std::string what, s
 }
 
 void ReportOutOfMemory(ReaderContext& context, std::string_view file, std::string_view entry, uint64_t size) {
-  ReportProblem(context, ProblemKind::kOutOfMemory,
-                FormatText("'%s' is left out: its %llu bytes do not fit in memory", std::string(entry).c_str(),
-                           static_cast<unsigned long long>(size)),
-                file, entry);
+  ReportProblem(
+      context, ProblemKind::kOutOfMemory,
+      FormatText("'%s' is left out: its %llu bytes do not fit in memory", std::string(entry).c_str(), Ull(size)), file,
+      entry);
 }
 
 void ReportNotOpened(ReaderContext& context, std::string_view name, std::string_view reason) {

@@ -13,7 +13,7 @@
 #include "base/allocation.h"
 #include "base/run_events.h"
 #include "base/text_format.h"
-#include "package/entry_sink.h"
+#include "entries/entry_sink.h"
 #include "platform/game_disk.h"
 
 namespace keldor {

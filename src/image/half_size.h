@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/run_events.h"
+#include "entries/stored_picture.h"
 #include "image/image_mode.h"
 #include "image/pdt_decoder.h"
 #include "image/picture_result.h"
-#include "package/stored_picture.h"
 
 namespace keldor {
 

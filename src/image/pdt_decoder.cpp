@@ -7,7 +7,7 @@
 
 #include "base/allocation.h"
 #include "base/byte_reader.h"
-#include "package/stored_picture.h"
+#include "entries/stored_picture.h"
 
 namespace keldor {
 

@@ -13,8 +13,6 @@ namespace keldor {
 
 namespace {
 
-constexpr std::string_view kPdtPattern = "*.PDT";
-
 void ReportStreamEnd(ReaderContext& context, const std::string& name, const char* stream, const PdtStreamEnd& end) {
   if (end.missing == 0) return;
   std::string what = FormatText("'%s': ", name.c_str());

@@ -11,8 +11,11 @@
 
 namespace keldor {
 
+// What kind PDTD takes from its folder.
+inline constexpr std::string_view kPdtPattern = "*.PDT";
+
 // Kind PDTD: every file matching the folder path (which ends with a
-// separator) followed by "*.PDT", in listing order. A file that cannot be
+// separator) followed by kPdtPattern, in listing order. A file that cannot be
 // opened is passed over without a message.
 void ReadPdtFolder(ReaderContext& context, std::string_view folder_path, const PictureModeNames& names);
 

@@ -79,18 +79,13 @@ RevisionChoice ChooseEngineRevision(const std::optional<std::string>& regname, c
       if (!SameName(file.name, program.name)) continue;
       const bool larger = file.size >= program.size_from;
       return {larger ? program.larger : program.smaller,
-              FormatText("the engine program %s is %llu bytes (%s %llu)", file.name.c_str(),
-                         static_cast<unsigned long long>(file.size), larger ? "at least" : "less than",
-                         static_cast<unsigned long long>(program.size_from))};
+              FormatText("the engine program %s is %llu bytes (%s %llu)", file.name.c_str(), Ull(file.size),
+                         larger ? "at least" : "less than", Ull(program.size_from))};
     }
   }
   std::string why = regname ? "#REGNAME " + *regname + " is not in the table of known games" : "no #REGNAME";
   return {kDefaultRevision,
           why + " and no AVG3217D/AVG3217M/AVG3216D program: the revision of AVG3216M.EXE, the most common"};
-}
-
-std::string RevisionText(int16_t runvers) {
-  return FormatText("32%02d%c", runvers / 100, static_cast<char>(runvers % 100 + 64));
 }
 
 }  // namespace keldor

@@ -27,7 +27,4 @@ struct RevisionChoice {
 // `regname` is #REGNAME's value with its quotes removed, when there is one.
 RevisionChoice ChooseEngineRevision(const std::optional<std::string>& regname, const std::vector<TopLevelFile>& files);
 
-// The version text the settings echo shows for a revision: 1613 is "3216M".
-std::string RevisionText(int16_t runvers);
-
 }  // namespace keldor

@@ -33,12 +33,6 @@ constexpr std::array<std::string_view, 2> kWindowsShellFiles = {"DESKTOP.INI", "
 // needs its first 1120 bytes, the others fewer.
 constexpr size_t kHeadSize = std::max({kPdtIndexStreamOffset, kCgmCheckSize, kPackageMagic.size()});
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  UpperAscii(upper);
-  return upper;
-}
-
 // The archive's member names and whether every member is a picture; no
 // members when the file is no PACL archive or holds none. The index and the
 // start of each member tell it: a picture's header is all the test needs.
@@ -191,16 +185,16 @@ GameSurvey SurveyGameFolder(const std::string& game_folder) {
 }
 
 std::optional<std::string_view> OwnOutputKind(std::string_view name, std::span<const uint8_t> head) {
-  const std::string upper = Upper(name);
+  const std::string upper = UpperAsciiCopy(name);
   if (upper.ends_with(".KCF")) return "a settings file";
-  if (upper == Upper(kTempStoreName)) return "the temporary store of a conversion";
-  if (upper.ends_with(Upper(kPartialPackageSuffix))) return "a package not finished";
+  if (upper == UpperAsciiCopy(kTempStoreName)) return "the temporary store of a conversion";
+  if (upper.ends_with(UpperAsciiCopy(kPartialPackageSuffix))) return "a package not finished";
   if (ByteReader(head).HasBytesAt(0, kPackageMagic)) return "a package";
   return std::nullopt;
 }
 
 bool IsWindowsOnlyFile(std::string_view name) {
-  const std::string upper = Upper(name);
+  const std::string upper = UpperAsciiCopy(name);
   if (std::find(kWindowsShellFiles.begin(), kWindowsShellFiles.end(), upper) != kWindowsShellFiles.end()) return true;
   const size_t dot = upper.rfind('.');
   if (dot == std::string::npos) return false;

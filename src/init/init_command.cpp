@@ -7,10 +7,12 @@
 
 #include "base/exit_codes.h"
 #include "base/shift_jis.h"
+#include "gamedata/game_folders.h"
 #include "init/engine_revisions.h"
 #include "init/game_identity.h"
 #include "init/game_survey.h"
 #include "init/settings_plan.h"
+#include "package/package_format.h"
 #include "platform/chosen_paths.h"
 #include "platform/file_handles.h"
 #include "platform/folder_listing.h"
@@ -20,8 +22,6 @@
 namespace keldor {
 
 namespace {
-
-constexpr char kGameExeIni[] = "GAMEEXE.INI";
 
 // The last component of an absolute folder path that ends with a separator,
 // split by whole characters: the second byte of ソ or 表 is no separator.
@@ -70,7 +70,7 @@ SettingsFileDraft FileDraftOf(const SettingsDraft& draft) {
   file.title = {draft.title.value, draft.title.reason};
   file.file_name = {draft.file_name.value, draft.file_name.reason};
   file.runvers = draft.revision.runvers;
-  file.runvers_comment = "Engine revision " + RevisionText(draft.revision.runvers) + ": " + draft.revision.reason;
+  file.runvers_comment = "Engine revision " + RunVerText(draft.revision.runvers) + ": " + draft.revision.reason;
   for (const PlannedItem& item : draft.plan->items) file.items.push_back({item.kind, item.file, item.what});
   file.windows_files = draft.plan->windows_files;
   file.left_out = draft.plan->left_out;
@@ -84,7 +84,7 @@ void Report(Console& out, const SettingsDraft& draft) {
   out.Write("Game folder: " + draft.game_folder + "\n");
   out.Write("TITLESTR=" + draft.title.value + "  (" + draft.title.reason + ")\n");
   out.Write("FILENAME=" + draft.file_name.value + "  (" + draft.file_name.reason + ")\n");
-  out.Write(FormatText("RUNVERS=%d  (%s: %s)\n", draft.revision.runvers, RevisionText(draft.revision.runvers).c_str(),
+  out.Write(FormatText("RUNVERS=%d  (%s: %s)\n", draft.revision.runvers, RunVerText(draft.revision.runvers).c_str(),
                        draft.revision.reason.c_str()));
   for (size_t i = 0; i < plan.items.size(); ++i) {
     const PlannedItem& item = plan.items[i];
@@ -110,7 +110,7 @@ InitReport ReportOf(const SettingsDraft& draft) {
   report.file_name = draft.file_name.value;
   report.file_name_reason = draft.file_name.reason;
   report.runvers = draft.revision.runvers;
-  report.runvers_reason = RevisionText(draft.revision.runvers) + ": " + draft.revision.reason;
+  report.runvers_reason = RunVerText(draft.revision.runvers) + ": " + draft.revision.reason;
   report.items = plan.items;
   report.windows_files = plan.windows_files;
   for (const std::string& line : plan.left_out) report.warnings.push_back("left out " + line);

@@ -42,12 +42,7 @@ std::vector<ItemYield> DryRunItems(const std::string& game_folder, const std::ve
     collector.names.clear();
     problems.problems.clear();
     tally.StartItem();
-    for (const KindRow& row : kinds) {
-      if (row.kind == item.kind) {
-        row.read(game_folder + item.file);
-        break;
-      }
-    }
+    if (const KindRow* row = FindKind(kinds, item.kind)) row->read(game_folder + item.file);
     tally.EndItem();
     yields.push_back({std::move(collector.names), std::move(problems.problems)});
   }

@@ -9,23 +9,22 @@
 #include "base/text_format.h"
 #include "base/wildcard.h"
 #include "gamedata/entry_name.h"
+#include "gamedata/game_folders.h"
+#include "image/picture_items.h"
 #include "init/item_dry_run.h"
 #include "package/package_format.h"
 #include "settings/settings.h"
+#include "settings/settings_keys.h"
 
 namespace keldor {
 
 namespace {
 
-constexpr std::string_view kPdtPattern = "*.PDT";
-constexpr size_t kMaxItemPath = 259;
+// FILE_nn is read into a buffer of its size, the terminating zero included.
+constexpr size_t kMaxItemPath = settings_keys::kFile.buffer - 1;
 
 bool IsPlainAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-std::string Plural(size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 // A file the PDTD reader of its folder would convert.
@@ -101,8 +100,8 @@ class FolderPlanner {
       item.first_file = std::min(item.first_file, i);
       ++pictures;
     }
-    item.what = "PDT pictures, " + Plural(pictures, "file", "files");
-    item.why = Plural(pictures, "file", "files") + " named *.PDT with a PDT picture's header";
+    item.what = "PDT pictures, " + CountOf(pictures, "file", "files");
+    item.why = CountOf(pictures, "file", "files") + " named *.PDT with a PDT picture's header";
     items_.push_back(std::move(item));
   }
 
@@ -114,7 +113,7 @@ class FolderPlanner {
   void AddArchive(size_t index, const char* kind, const std::string& what, const std::string& why) {
     const SurveyedFile& file = folder_.files[index];
     items_.push_back(
-        PlannedItem{kind, Path(file), what + ", " + Plural(file.members.size(), "member", "members"), why, index});
+        PlannedItem{kind, Path(file), what + ", " + CountOf(file.members.size(), "member", "members"), why, index});
   }
 
   // Whether the pattern matches, of this folder's files, exactly the data files given.
@@ -130,7 +129,7 @@ class FolderPlanner {
 
   void AddPattern(const std::string& pattern, const std::vector<size_t>& files, const std::string& why) {
     PlannedItem item{"NORD", folder_.path + pattern, "", why, files.front()};
-    item.what = "plain data, " + Plural(files.size(), "file", "files");
+    item.what = "plain data, " + CountOf(files.size(), "file", "files");
     items_.push_back(std::move(item));
   }
 
@@ -171,9 +170,7 @@ class FolderPlanner {
   std::vector<PlannedItem> items_;
 };
 
-bool IsGameExeIni(const PlannedItem& item) {
-  return item.kind == "NORM" && StoredEntryName(item.file) == "GAMEEXE.INI";
-}
+bool IsGameExeIni(const PlannedItem& item) { return item.kind == "NORM" && StoredEntryName(item.file) == kGameExeIni; }
 
 void WarnAboutSharedNames(SettingsPlan& plan) {
   std::map<std::string, std::string> first_source;

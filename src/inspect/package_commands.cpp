@@ -19,8 +19,6 @@ namespace keldor {
 
 namespace {
 
-unsigned long long Ull(uint64_t value) { return static_cast<unsigned long long>(value); }
-
 // A size for people: "532 bytes", "75.0 KiB", "1.2 MiB".
 std::string ReadableSize(uint64_t bytes) {
   if (bytes < 1024) return FormatText("%llu bytes", Ull(bytes));
@@ -41,15 +39,20 @@ std::string Ratio(uint64_t packed, uint64_t unpacked) {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
+// The package's absolute path; none (with the message written) when the
+// path as typed names no file, a usage error.
+std::optional<std::string> ExistingPackagePath(const std::string& package_path, Console& err) {
+  std::optional<std::string> path = AbsoluteFilePath(package_path);
+  if (!path) err.Write("keldor: package " + Quoted(package_path) + " does not exist or is not a file\n");
+  return path;
+}
+
 // The package by the path as typed, or (with the message written) the exit
 // status to return: a path that names no file is a usage error, a file that
 // is no package a failure.
 Result<PackageFile, int> OpenForCommand(const std::string& package_path, CommandOutput output) {
-  auto path = AbsoluteFilePath(package_path);
-  if (!path) {
-    output.err.Write("keldor: package " + Quoted(package_path) + " does not exist or is not a file\n");
-    return kExitUsage;
-  }
+  auto path = ExistingPackagePath(package_path, output.err);
+  if (!path) return kExitUsage;
   Result<PackageFile> opened = PackageFile::Open(*path);
   if (!opened) {
     output.err.Write("keldor: " + Quoted(package_path) + " is no readable package: " + opened.error() + "\n");
@@ -156,11 +159,8 @@ int ListPackageCommand(const std::string& package_path, CommandOutput output, bo
 }
 
 int VerifyPackageCommand(const std::string& package_path, CommandOutput output, bool deep) {
-  auto path = AbsoluteFilePath(package_path);
-  if (!path) {
-    output.err.Write("keldor: package " + Quoted(package_path) + " does not exist or is not a file\n");
-    return kExitUsage;
-  }
+  auto path = ExistingPackagePath(package_path, output.err);
+  if (!path) return kExitUsage;
   output.out.Write("Verifying " + Quoted(package_path) + "\n");
   Result<PackageFile> opened = PackageFile::Open(*path);
   if (!opened) {
@@ -271,6 +271,40 @@ class ExtractWriter {
   std::string first_existing_;
 };
 
+// The folder to extract into as an absolute path, made when missing; none
+// when it cannot be had, with the reason said.
+std::optional<std::string> ExtractFolder(const std::string& folder, Console& err) {
+  auto absolute = AbsoluteFolderPath(folder);
+  if (!absolute && CreateFolders(folder)) absolute = AbsoluteFolderPath(folder);
+  if (!absolute) err.Write("keldor: folder " + Quoted(folder) + " cannot be created (" + LastSystemError() + ")\n");
+  return absolute;
+}
+
+enum class PngOutcome { kWritten, kNotWritten, kStop };
+
+// The picture of an entry written as FILE.png beside the entry's file. A
+// picture without pixels has no PNG; kStop when the extract stops.
+PngOutcome ExtractPng(const ReducedPicture& picture, const std::string& file_name, const std::string& package_path,
+                      const std::string& entry_label, ExtractWriter& writer, ProblemReporter& problems, Console& out) {
+  if (picture.width == 0 || picture.height == 0) {
+    out.Write("  No PNG for " + Quoted(file_name) + ": the picture has no pixels\n");
+    return PngOutcome::kNotWritten;
+  }
+  Result<std::vector<uint8_t>> png = EncodePng(picture);
+  if (!png) {
+    problems.Report(
+        {ProblemKind::kNoPng, "no PNG for " + Quoted(file_name) + ": " + png.error(), package_path, entry_label, {}});
+    return PngOutcome::kNotWritten;
+  }
+  const std::string png_name = file_name + ".png";
+  bool done = false;
+  if (!writer.Write(png_name, *png, done)) return PngOutcome::kStop;
+  if (!done) return PngOutcome::kNotWritten;
+  out.Write(FormatText("  Write '%s' (%ux%u%s)\n", png_name.c_str(), picture.width, picture.height,
+                       picture.has_mask ? ", mask as alpha" : ""));
+  return PngOutcome::kWritten;
+}
+
 }  // namespace
 
 int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
@@ -281,12 +315,8 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
   auto package = OpenForCommand(request.package_path, output);
   if (!package) return package.error();
   if (!LayoutAccepted(package->index(), request.force, request.package_path, output)) return kExitFailure;
-  auto absolute_folder = AbsoluteFolderPath(request.folder);
-  if (!absolute_folder && CreateFolders(request.folder)) absolute_folder = AbsoluteFolderPath(request.folder);
-  if (!absolute_folder) {
-    output.err.Write("keldor: folder " + Quoted(request.folder) + " cannot be created (" + LastSystemError() + ")\n");
-    return kExitUsage;
-  }
+  const std::optional<std::string> absolute_folder = ExtractFolder(request.folder, output.err);
+  if (!absolute_folder) return kExitUsage;
   const PackageIndex& index = package->index();
   // Every entry that does not reach the folder as it is in the package is a
   // problem, and any problem ends the command with a failure.
@@ -336,25 +366,9 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
     output.out.Write("  Write " + Quoted(file_name) + (file_name == shown ? "" : " (entry " + Quoted(shown) + ")") +
                      "\n");
     if (!picture) continue;
-    if (picture->width == 0 || picture->height == 0) {
-      output.out.Write("  No PNG for " + Quoted(file_name) + ": the picture has no pixels\n");
-      continue;
-    }
-    Result<std::vector<uint8_t>> png = EncodePng(*picture);
-    if (!png) {
-      problems.Report({ProblemKind::kNoPng,
-                       "no PNG for " + Quoted(file_name) + ": " + png.error(),
-                       request.package_path,
-                       shown,
-                       {}});
-      continue;
-    }
-    const std::string png_name = file_name + ".png";
-    if (!writer.Write(png_name, *png, done)) break;
-    if (!done) continue;
-    ++pngs;
-    output.out.Write(FormatText("  Write '%s' (%ux%u%s)\n", png_name.c_str(), picture->width, picture->height,
-                                picture->has_mask ? ", mask as alpha" : ""));
+    const PngOutcome png = ExtractPng(*picture, file_name, request.package_path, shown, writer, problems, output.out);
+    if (png == PngOutcome::kStop) break;
+    if (png == PngOutcome::kWritten) ++pngs;
   }
   writer.SayExisting(request.folder);
   output.out.Write(FormatText("Extracted %zu of %zu entries", written, index.entries.size()) +

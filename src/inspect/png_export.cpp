@@ -10,20 +10,6 @@ namespace keldor {
 
 bool PngExportAvailable() { return KELDOR_PNG != 0; }
 
-std::vector<uint8_t> WidenPicture(const ReducedPicture& picture) {
-  const size_t channels = picture.has_mask ? 4 : 3;
-  std::vector<uint8_t> out;
-  out.reserve(size_t{picture.width} * picture.height * channels);
-  for (size_t y = 0; y < picture.height; ++y) {
-    for (size_t x = 0; x < picture.width; ++x) {
-      Rgb8 colour = ExpandRgb565(picture.PixelAt(x, y));
-      out.insert(out.end(), {colour.red, colour.green, colour.blue});
-      if (picture.has_mask) out.push_back(picture.mask[y * picture.width + x]);
-    }
-  }
-  return out;
-}
-
 #if KELDOR_PNG
 
 Result<std::vector<uint8_t>> EncodePng(const ReducedPicture& picture) {
@@ -32,7 +18,7 @@ Result<std::vector<uint8_t>> EncodePng(const ReducedPicture& picture) {
   }
   std::vector<uint8_t> pixels;
   try {
-    pixels = WidenPicture(picture);
+    pixels = WidenPicture(picture, picture.has_mask ? WidenedForm::kRgba : WidenedForm::kRgb);
   } catch (const std::bad_alloc&) {
     return Failure{"not enough memory"};
   }

@@ -15,10 +15,6 @@ namespace keldor {
 // False in a build made without libpng (KELDOR_PNG=OFF).
 bool PngExportAvailable();
 
-// The pixels, row by row: 3 bytes (red, green, blue) a pixel, or 4 with the
-// mask as alpha.
-std::vector<uint8_t> WidenPicture(const ReducedPicture& picture);
-
 // Encodes the picture into a whole PNG file; a picture without pixels has no
 // PNG form.
 Result<std::vector<uint8_t>> EncodePng(const ReducedPicture& picture);

@@ -9,6 +9,20 @@ uint16_t ReducedPicture::PixelAt(size_t x, size_t y) const {
   return static_cast<uint16_t>(pixels[at] | pixels[at + 1] << 8);
 }
 
+std::vector<uint8_t> WidenPicture(const ReducedPicture& picture, WidenedForm form) {
+  const bool alpha = form == WidenedForm::kRgba;
+  std::vector<uint8_t> out;
+  out.reserve(size_t{picture.width} * picture.height * (alpha ? 4 : 3));
+  for (size_t y = 0; y < picture.height; ++y) {
+    for (size_t x = 0; x < picture.width; ++x) {
+      const Rgb8 colour = ExpandRgb565(picture.PixelAt(x, y));
+      out.insert(out.end(), {colour.red, colour.green, colour.blue});
+      if (alpha) out.push_back(picture.has_mask ? picture.mask[y * picture.width + x] : uint8_t{255});
+    }
+  }
+  return out;
+}
+
 std::optional<ReducedPicture> ParseReducedPicture(std::span<const uint8_t> data) {
   ByteReader reader(data);
   if (data.size() < kReducedHeaderSize || !reader.HasBytesAt(0, kPdtMagic)) return std::nullopt;

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
-#include "package/stored_picture.h"
+#include "entries/stored_picture.h"
 
 namespace keldor {
 
@@ -42,5 +43,10 @@ constexpr Rgb8 ExpandRgb565(uint16_t word) {
   return Rgb8{static_cast<uint8_t>(red << 3 | red >> 2), static_cast<uint8_t>(green << 2 | green >> 4),
               static_cast<uint8_t>(blue << 3 | blue >> 2)};
 }
+
+// The pixels widened, row by row: 3 bytes a pixel (red, green, blue), or 4
+// with the mask as alpha (255, opaque, where the picture has no mask).
+enum class WidenedForm { kRgb, kRgba };
+std::vector<uint8_t> WidenPicture(const ReducedPicture& picture, WidenedForm form);
 
 }  // namespace keldor

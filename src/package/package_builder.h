@@ -25,21 +25,16 @@
 
 #include "base/result.h"
 #include "base/run_events.h"
+#include "entries/entry_sink.h"
 #include "package/build_observer.h"
 #include "package/compression_pipeline.h"
-#include "package/entry_sink.h"
 #include "package/package_format.h"
 #include "platform/exclusive_file.h"
 #include "platform/interrupt_cleanup.h"
 
 namespace keldor {
 
-inline constexpr std::string_view kTempStoreName = "tmp.dat";
-// Appended to the package's name for the package while it is written.
-inline constexpr std::string_view kPartialPackageSuffix = ".part";
 inline constexpr size_t kCopyBlockSize = 1'048'576;
-// entry_count is a signed 16-bit field.
-inline constexpr size_t kMaxEntries = 32'767;
 
 class PackageBuilder final : public EntrySink {
  public:

@@ -91,12 +91,27 @@ std::optional<PackageEntry> PackageEntry::Parse(std::span<const uint8_t> bytes) 
   return entry;
 }
 
+std::string RunversRange(const char* between) { return FormatText("%d%s%d", kLowestRunvers, between, kHighestRunvers); }
+
+// The letter of a remainder: '@' for 0, 'A' for 1, ... 'N' for 14.
+constexpr char kRemainderLetterBase = '@';
+
+std::string RunVerText(int16_t runvers) {
+  if (!IsValidRunvers(runvers)) return FormatText("(%d)", runvers);
+  return FormatText("32%02d%c", runvers / 100, static_cast<char>(runvers % 100 + kRemainderLetterBase));
+}
+
+std::optional<int> RunversOfRunVerText(std::string_view text) {
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (text.size() != 5 || !text.starts_with("32") || !is_digit(text[2]) || !is_digit(text[3])) return std::nullopt;
+  const char letter = UpperAsciiChar(text[4]);
+  if (letter < kRemainderLetterBase || letter > 'Z') return std::nullopt;
+  return (text[2] - '0') * 1000 + (text[3] - '0') * 100 + (letter - kRemainderLetterBase);
+}
+
 std::string VersionLine(const PackageHeader& header) {
-  std::string runver = IsValidRunvers(header.RUNVERS)
-                           ? FormatText("32%02d%c", header.RUNVERS / 100, static_cast<char>(header.RUNVERS % 100 + 64))
-                           : FormatText("(%d)", header.RUNVERS);
-  return FormatText("RunVer:%s  CmpVer:%2d  GrpBit:%2d  MskBit:%2d", runver.c_str(), header.CmpVer, header.GRPBITS,
-                    header.MSKBITS);
+  return FormatText("RunVer:%s  CmpVer:%2d  GrpBit:%2d  MskBit:%2d", RunVerText(header.RUNVERS).c_str(), header.CmpVer,
+                    header.GRPBITS, header.MSKBITS);
 }
 
 bool EntryNameLess(const PackageEntry& left, const PackageEntry& right) {

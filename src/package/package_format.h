@@ -33,6 +33,14 @@ inline constexpr int16_t kCmpVer = 2;
 inline constexpr uint32_t kEntryTag = 2;
 inline constexpr std::string_view kPackageMagic{"KELDOR\0\0", 8};
 
+// entry_count is a signed 16-bit field.
+inline constexpr size_t kMaxEntries = 32'767;
+
+// The files a conversion keeps in the output folder while it runs: the
+// bodies, and the package under its name with this suffix appended.
+inline constexpr std::string_view kTempStoreName = "tmp.dat";
+inline constexpr std::string_view kPartialPackageSuffix = ".part";
+
 // The header values the handheld accepts: the engine revisions 1600 to 1714,
 // 8 or 16 bits a picture pixel, 1, 2, 4 or 8 bits a mask pixel.
 inline constexpr int16_t kLowestRunvers = 1600;
@@ -88,10 +96,21 @@ struct PackageEntry {
   static std::optional<PackageEntry> Parse(std::span<const uint8_t> bytes);
 };
 
+// The revision range as the messages word it: RunversRange("-") is
+// "1600-1714", RunversRange(" to ") "1600 to 1714".
+std::string RunversRange(const char* between);
+
+// RUNVERS as the engine names its revisions: 32, its hundreds and the letter
+// of its remainder ('@' for 0, 'A' for 1: 1601 is "3216A"). A RUNVERS outside
+// the range has no such letter and shows as a plain number in brackets.
+std::string RunVerText(int16_t runvers);
+
+// The reverse: the number behind a text of that form ("3217M" or "3217m" is
+// 1713, whether in the range or not); none for any other text.
+std::optional<int> RunversOfRunVerText(std::string_view text);
+
 // The header's version words as the settings echo shows them, e.g.
-// "RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8". RUNVERS becomes 32, its
-// hundreds and the letter of its remainder (1601 is 16A); a RUNVERS outside
-// 1600 to 1714 has no such letter and shows as a plain number in brackets.
+// "RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8".
 std::string VersionLine(const PackageHeader& header);
 
 // The index order: bytes compared as unsigned up to the first difference or

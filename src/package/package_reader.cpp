@@ -20,8 +20,6 @@ bool FitsExpansion(uint64_t packed_size, uint64_t unpacked_size) {
   return unpacked_size <= packed_size * kMaxLzoExpansion + kLzoExpansionSlack;
 }
 
-unsigned long long Ull(uint64_t value) { return static_cast<unsigned long long>(value); }
-
 }  // namespace
 
 Result<PackageIndex> ParsePackageIndex(std::span<const uint8_t> head, uint64_t file_size) {

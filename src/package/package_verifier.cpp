@@ -17,8 +17,6 @@ namespace {
 
 bool IsHalfWidthKatakana(uint8_t byte) { return byte >= 0xA1 && byte <= 0xDF; }
 
-unsigned long long Ull(uint64_t value) { return static_cast<unsigned long long>(value); }
-
 std::string EntryLabel(const PackageIndex& index, size_t i) {
   return FormatText("entry %zu '%s'", i, DisplayEntryName(index.entries[i]).c_str());
 }
@@ -50,7 +48,7 @@ std::string DisplayEntryName(const PackageEntry& entry) {
 std::vector<std::string> CheckPackageHeader(const PackageHeader& header) {
   std::vector<std::string> problems;
   if (!IsValidRunvers(header.RUNVERS)) {
-    problems.push_back(FormatText("header: RUNVERS %d is outside 1600 to 1714", header.RUNVERS));
+    problems.push_back(FormatText("header: RUNVERS %d is outside %s", header.RUNVERS, RunversRange(" to ").c_str()));
   }
   if (header.CmpVer != kCmpVer) problems.push_back(FormatText("header: CmpVer is %d, not 2", header.CmpVer));
   if (!IsValidGrpbits(header.GRPBITS)) {

@@ -4,6 +4,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "base/key_codes.h"
 
 namespace keldor {
 
@@ -22,6 +25,21 @@ class UserInterface {
   // character the lead value 0 or 224, and on the next call its second code;
   // -1 when there is no console to read.
   virtual int ReadConsoleKey() = 0;
+};
+
+// How a system's form hands out a key without a character, one code a call
+// as ReadConsoleKey promises: its lead value now, its second code next.
+class PendingKeyCode {
+ public:
+  int Hold(KeyCode key) {
+    second_ = key.second;
+    return key.lead;
+  }
+  // The second code of the last key held, once.
+  std::optional<int> Take() { return std::exchange(second_, std::nullopt); }
+
+ private:
+  std::optional<int> second_;
 };
 
 // The operating system's own form: dialogs on Windows, prompts on the

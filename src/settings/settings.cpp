@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -10,7 +9,7 @@
 #include "base/ascii_case.h"
 #include "base/file_names.h"
 #include "base/shift_jis.h"
-#include "package/package_builder.h"
+#include "package/package_format.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_lines.h"
 #include "settings/settings_source.h"
@@ -70,27 +69,14 @@ void NoteGapInItems(const ReadText& text, size_t first_empty, SettingsDiagnosis&
   }
 }
 
-// The number behind RUNVERS written in the form the echo shows ("3217M" for
-// 1713: "32", the hundreds, and a letter for the rest, '@' for 0); none for
-// any other text.
-std::optional<int> EchoFormNumber(std::string_view text) {
-  if (text.size() != 5 || !text.starts_with("32")) return std::nullopt;
-  if (!std::isdigit(static_cast<unsigned char>(text[2])) || !std::isdigit(static_cast<unsigned char>(text[3]))) {
-    return std::nullopt;
-  }
-  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[4])));
-  if (letter < '@' || letter > 'Z') return std::nullopt;
-  return (text[2] - '0') * 1000 + (text[3] - '0') * 100 + (letter - '@');
-}
-
 // Why RUNVERS is refused when it is written in the echo's form: its number,
 // and what to write instead.
 std::optional<std::string> EchoFormReason(const std::string& written) {
-  const std::optional<int> echoed = EchoFormNumber(written);
+  const std::optional<int> echoed = RunversOfRunVerText(written);
   if (!echoed) return std::nullopt;
   const std::string advice = IsValidRunvers(static_cast<int16_t>(*echoed))
                                  ? ": write RUNVERS=" + std::to_string(*echoed)
-                                 : std::string(", out of range 1600-1714");
+                                 : ", out of range " + RunversRange("-");
   return FormatText("RUNVERS %s is written as the echo shows it (RunVer:%s); its number is %d", written.c_str(),
                     written.c_str(), *echoed) +
          advice;

@@ -44,16 +44,16 @@ struct NumberKey {
   const char* name;
   int16_t PackageHeader::*field;
   bool (*valid)(int16_t);
-  const char* rule;
+  std::string (*rule)();
 
-  std::string Reason(int16_t value) const { return FormatText("%s %d %s", name, value, rule); }
+  std::string Reason(int16_t value) const { return FormatText("%s %d %s", name, value, rule().c_str()); }
 };
 
 // In the order they are read.
 inline constexpr NumberKey kNumberKeys[] = {
-    {"RUNVERS", &PackageHeader::RUNVERS, IsValidRunvers, "is out of range 1600-1714"},
-    {"GRPBITS", &PackageHeader::GRPBITS, IsValidGrpbits, "is not 8 or 16"},
-    {"MSKBITS", &PackageHeader::MSKBITS, IsValidMskbits, "is not 1, 2, 4 or 8"},
+    {"RUNVERS", &PackageHeader::RUNVERS, IsValidRunvers, [] { return "is out of range " + RunversRange("-"); }},
+    {"GRPBITS", &PackageHeader::GRPBITS, IsValidGrpbits, [] { return std::string("is not 8 or 16"); }},
+    {"MSKBITS", &PackageHeader::MSKBITS, IsValidMskbits, [] { return std::string("is not 1, 2, 4 or 8"); }},
 };
 
 inline constexpr const NumberKey& kRunvers = kNumberKeys[0];

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/ascii_case.h"
+#include "base/profile_text.h"
 #include "base/text_format.h"
 #include "settings/settings_keys.h"
 
@@ -14,21 +15,6 @@ namespace keldor {
 namespace keys = settings_keys;
 
 namespace {
-
-// Blanks as the profile reader takes them (Ctrl+Z, the old end-of-file mark, too).
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == 0x1A; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  UpperAscii(upper);
-  return upper;
-}
 
 // The lines as the profile reader ends them: CR, LF and CRLF.
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -44,13 +30,6 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     text.remove_prefix(after);
   }
   return lines;
-}
-
-std::optional<std::string_view> SectionName(std::string_view line) {
-  if (!line.starts_with('[')) return std::nullopt;
-  const size_t close = line.rfind(']');
-  if (close == std::string_view::npos) return std::nullopt;
-  return Trim(line.substr(1, close - 1));
 }
 
 // Why a numbered key is never read: its number lies past the list, or it is
@@ -79,34 +58,6 @@ std::optional<std::string> UnreadNumberedKey(const std::string& key) {
   return std::nullopt;
 }
 
-// The number as the reader takes it (sign, "0x"/"0o"/"0b", digits up to the
-// first that does not belong), when it is larger than 32 bits can hold.
-bool NumberOverflows(std::string_view value) {
-  while (!value.empty() && static_cast<unsigned char>(value.front()) <= ' ') value.remove_prefix(1);
-  if (!value.empty() && (value.front() == '+' || value.front() == '-')) value.remove_prefix(1);
-  uint64_t base = 10;
-  if (value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'o' || value[1] == 'b')) {
-    base = value[1] == 'x' ? 16 : value[1] == 'o' ? 8 : 2;
-    value.remove_prefix(2);
-  }
-  uint64_t total = 0;
-  for (char c : value) {
-    const char lower = static_cast<char>(c | 0x20);
-    uint64_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<uint64_t>(c - '0');
-    } else if (lower >= 'a' && lower <= 'z') {
-      digit = static_cast<uint64_t>(lower - 'a' + 10);
-    } else {
-      break;
-    }
-    if (digit >= base) break;
-    total = total * base + digit;
-    if (total > UINT32_MAX) return true;
-  }
-  return false;
-}
-
 bool IsNumberKey(const std::string& key) {
   return std::any_of(std::begin(keys::kNumberKeys), std::end(keys::kNumberKeys),
                      [&](const keys::NumberKey& number) { return key == number.name; });
@@ -115,8 +66,8 @@ bool IsNumberKey(const std::string& key) {
 class LineWalk {
  public:
   void Line(size_t number, std::string_view raw) {
-    const std::string_view line = Trim(raw);
-    if (std::optional<std::string_view> name = SectionName(line)) {
+    const std::string_view line = TrimProfileBlanks(raw);
+    if (std::optional<std::string_view> name = ProfileSectionName(line)) {
       EndSecondSection();
       const bool ours = EqualsIgnoringAsciiCase(*name, keys::kSection);
       sections_ += ours ? 1 : 0;
@@ -139,10 +90,9 @@ class LineWalk {
 
  private:
   void Key(size_t number, std::string_view line) {
-    const size_t equals = line.find('=');
-    const std::string key = Upper(Trim(line.substr(0, equals)));
-    const std::string_view value =
-        equals == std::string_view::npos ? std::string_view() : Trim(line.substr(equals + 1));
+    const ProfileKeyLine split = SplitProfileKeyLine(line);
+    const std::string key = UpperAsciiCopy(split.key);
+    const std::string_view value = split.value;
     const auto [first, fresh] = first_line_.emplace(key, number);
     if (!fresh) {
       Note(number, false,
@@ -160,7 +110,7 @@ class LineWalk {
                       std::string(value.substr(0, nul)).c_str()));
       return;
     }
-    if (IsNumberKey(key) && NumberOverflows(value)) {
+    if (IsNumberKey(key) && ProfileNumberOf(value).overflowed) {
       Note(number, true,
            FormatText("%s %s is larger than 32 bits hold: it would be read as another number", key.c_str(),
                       std::string(value).c_str()));
@@ -192,8 +142,7 @@ class LineWalk {
 }  // namespace
 
 std::vector<SettingsLineNote> CheckSettingsLines(std::string_view text) {
-  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-  if (text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
+  if (text.starts_with(kProfileUtf8Mark)) text.remove_prefix(kProfileUtf8Mark.size());
   LineWalk walk;
   const std::vector<std::string_view> lines = SplitLines(text);
   for (size_t i = 0; i < lines.size(); ++i) walk.Line(i + 1, lines[i]);

@@ -58,6 +58,19 @@ TEST(ReducedPicture, RecognisedOnlyWhenTheLengthFitsTheHeader) {
   EXPECT_EQ(ParseReducedPicture(one_pixel_wide)->width, 0u);
 }
 
+// The page always takes four bytes a pixel: a picture without a mask is opaque.
+TEST(WidenPicture, GivesThreeOrFourBytesAPixelWithTheMaskOrOpaqueAsAlpha) {
+  auto colour = [](uint32_t x, uint32_t y) { return static_cast<uint16_t>(x == 0 && y == 0 ? 0xF800 : 0x001F); };
+  auto mask = [](uint32_t x, uint32_t) { return static_cast<uint8_t>(x * 100); };
+  const auto plain_bytes = testing::MakeReducedImage(4, 2, colour);
+  const auto masked_bytes = testing::MakeReducedImage(4, 2, colour, true, mask);
+  const ReducedPicture plain = *ParseReducedPicture(plain_bytes);
+  const ReducedPicture masked = *ParseReducedPicture(masked_bytes);
+  EXPECT_EQ(WidenPicture(plain, WidenedForm::kRgb), (std::vector<uint8_t>{255, 0, 0, 0, 0, 255}));
+  EXPECT_EQ(WidenPicture(plain, WidenedForm::kRgba), (std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 255}));
+  EXPECT_EQ(WidenPicture(masked, WidenedForm::kRgba), (std::vector<uint8_t>{255, 0, 0, 0, 0, 0, 255, 100}));
+}
+
 TEST(ExtractPng, WritesPicturesThatReadBackPixelForPixel) {
   if (!PngExportAvailable()) GTEST_SKIP() << "built without libpng";
   TempFolder scratch;

@@ -1,8 +1,8 @@
 #include "support/package_files.h"
 
 #include "base/byte_reader.h"
+#include "entries/stored_picture.h"
 #include "package/package_builder.h"
-#include "package/stored_picture.h"
 #include "support/console_events.h"
 #include "support/fake_platform.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "entries/stored_picture.h"
 #include "package/package_format.h"
-#include "package/stored_picture.h"
 
 namespace keldor::testing {
 

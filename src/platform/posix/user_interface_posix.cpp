@@ -112,11 +112,7 @@ class TerminalUserInterface final : public UserInterface {
   }
 
   int ReadConsoleKey() override {
-    if (pending_second_code_) {
-      int code = *pending_second_code_;
-      pending_second_code_.reset();
-      return code;
-    }
+    if (std::optional<int> second = pending_.Take()) return *second;
     Terminal tty;
     if (!tty.ok()) return -1;
     termios saved;
@@ -152,11 +148,10 @@ class TerminalUserInterface final : public UserInterface {
     if (first != 0x1B || rest.empty()) return first;  // a lone Escape, or a UTF-8 character's first byte
     const std::optional<KeyCode> key = KeyOfEscapeSequence(rest);
     if (!key) return 0x1B;
-    pending_second_code_ = key->second;
-    return key->lead;
+    return pending_.Hold(*key);
   }
 
-  std::optional<int> pending_second_code_;
+  PendingKeyCode pending_;
 };
 
 }  // namespace

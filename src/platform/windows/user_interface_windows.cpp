@@ -135,27 +135,20 @@ class DialogUserInterface final : public UserInterface {
   std::optional<std::string> ChooseGameFolder() override { return ShowFolderDialog(); }
 
   int ReadConsoleKey() override {
-    if (pending_second_code_) {
-      int code = *pending_second_code_;
-      pending_second_code_.reset();
-      return code;
-    }
+    if (std::optional<int> second = pending_.Take()) return *second;
     RawConsoleInput input;
     if (!input.ready()) return -1;
     while (auto key = input.NextKeyPress()) {
       if (unsigned char character = static_cast<unsigned char>(key->uChar.AsciiChar); character != 0) {
         return character;
       }
-      if (auto code = ExtendedCode(*key)) {
-        pending_second_code_ = code->second;
-        return code->lead;
-      }
+      if (auto code = ExtendedCode(*key)) return pending_.Hold(*code);
     }
     return -1;
   }
 
  private:
-  std::optional<int> pending_second_code_;
+  PendingKeyCode pending_;
 };
 
 }  // namespace
