@@ -5,7 +5,6 @@
 #include "base/cp932.h"
 #include "base/shift_jis.h"
 #include "platform/directory_scan.h"
-#include "platform/folder_listing.h"
 #include "platform/game_paths.h"
 
 namespace keldor {
@@ -20,14 +19,14 @@ std::string ShownName(std::string_view name) {
 
 }  // namespace
 
-FileScan::FileScan(std::string_view pattern, GameFolders& folders) {
+FileScan::FileScan(std::string_view pattern, GameDisk& disk) {
   const size_t cut = LastSeparator(pattern);  // never the second byte of ソ or 表
   if (cut != std::string_view::npos) folder_ = std::string(pattern.substr(0, cut + 1));
-  listing_ = folders.List(pattern);
-  if (!listing_ && !folder_.empty()) folder_missing_ = !ResolveExistingPath(folder_).has_value();
+  listing_ = disk.List(pattern);
+  if (!listing_ && !folder_.empty()) folder_missing_ = !disk.Exists(folder_);
   // No listing from a folder that is there: nothing matched, or the folder
   // could not be read, which the reader must not take for an empty folder.
-  if (!listing_ && !folder_missing_) unreadable_reason_ = ListSubfolders(folder_.empty() ? "." : folder_).error;
+  if (!listing_ && !folder_missing_) unreadable_reason_ = disk.FolderError(folder_.empty() ? "." : folder_);
 }
 
 std::optional<std::string> FileScan::Next() {

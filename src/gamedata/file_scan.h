@@ -9,17 +9,17 @@
 #include <string_view>
 #include <vector>
 
-#include "gamedata/game_folders.h"
 #include "gamedata/reader_context.h"
 #include "platform/directory_scan.h"
+#include "platform/game_disk.h"
 
 namespace keldor {
 
 class FileScan {
  public:
   // Starts the scan over the pattern (a folder path followed by a name
-  // pattern). A folder that cannot be read gives no names.
-  explicit FileScan(std::string_view pattern, GameFolders& folders = DiskGameFolders());
+  // pattern) on the disk. A folder that cannot be read gives no names.
+  explicit FileScan(std::string_view pattern, GameDisk& disk = SystemGameDisk());
 
   // The next matching file's own name (no folder), or none when the scan is
   // done; the listing is then closed. A file whose name has no Shift-JIS form

@@ -10,8 +10,6 @@
 #include "base/byte_reader.h"
 #include "gamedata/entry_name.h"
 #include "gamedata/pack_decode.h"
-#include "platform/file_handles.h"
-#include "platform/game_paths.h"
 
 namespace keldor {
 
@@ -80,7 +78,7 @@ std::optional<int32_t> PaclMemberCount(std::span<const uint8_t, kPaclHeaderSize>
   return static_cast<int32_t>(*reader.U32At(kPaclCountOffset));
 }
 
-std::optional<PaclRecord> ReadPaclRecord(InputFile& file, int32_t index) {
+std::optional<PaclRecord> ReadPaclRecord(GameFile& file, int32_t index) {
   std::array<uint8_t, kPaclRecordSize> bytes{};
   if (file.ReadAt(kPaclHeaderSize + kPaclRecordSize * static_cast<uint64_t>(index), bytes) != bytes.size()) {
     return std::nullopt;
@@ -98,11 +96,12 @@ std::optional<PaclRecord> ReadPaclRecord(InputFile& file, int32_t index) {
 void WalkPaclArchive(ReaderContext& context, std::string_view path, const PaclMemberHandler& on_member,
                      SharedMembers shared) {
   const std::string archive_name(EntryNameOf(path));
-  Result<InputFile> file = OpenInputFile(path);
-  if (!file) {
-    ReportNotOpened(context, archive_name, file.why());
+  Result<std::unique_ptr<GameFile>> opened = DiskOf(context).Open(path);
+  if (!opened) {
+    ReportNotOpened(context, archive_name, opened.why());
     return;
   }
+  std::unique_ptr<GameFile>& file = *opened;
   std::array<uint8_t, kPaclHeaderSize> header{};
   const size_t header_read = file->ReadAt(0, header);
   if (header_read < header.size() && file->size() >= header.size()) {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "gamedata/reader_context.h"
-#include "platform/file_handles.h"
+#include "platform/game_disk.h"
 
 namespace keldor {
 
@@ -52,7 +52,7 @@ struct PaclRecord {
 };
 
 // Record `index` (from 0), or none when the file ends before it.
-std::optional<PaclRecord> ReadPaclRecord(InputFile& file, int32_t index);
+std::optional<PaclRecord> ReadPaclRecord(GameFile& file, int32_t index);
 
 // What the walk hands on for each member, in record order: the member's name,
 // upper-cased (ASCII letters only) and confined to its 16-byte field, and the

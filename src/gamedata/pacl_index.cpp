@@ -5,8 +5,6 @@
 
 #include "gamedata/pack_decode.h"
 #include "gamedata/pacl_archive.h"
-#include "platform/file_handles.h"
-#include "platform/game_paths.h"
 
 namespace keldor {
 
@@ -16,7 +14,7 @@ namespace {
 // two-byte reference, and a flag byte before each eight items.
 size_t PackedBytesFor(size_t size) { return kPackHeaderSize + 2 * size + size / 8 + 2; }
 
-std::vector<uint8_t> MemberHead(InputFile& file, uint32_t offset, uint32_t size, size_t head_size) {
+std::vector<uint8_t> MemberHead(GameFile& file, uint32_t offset, uint32_t size, size_t head_size) {
   std::vector<uint8_t> start(std::min<size_t>(size, std::max(head_size, PackedBytesFor(head_size))));
   start.resize(file.ReadAt(offset, start));
   std::optional<PackHeader> header = ReadPackHeader(start);
@@ -33,10 +31,11 @@ std::vector<uint8_t> MemberHead(InputFile& file, uint32_t offset, uint32_t size,
 
 }  // namespace
 
-std::vector<PaclMemberHead> ReadPaclMemberHeads(std::string_view path, size_t head_size) {
+std::vector<PaclMemberHead> ReadPaclMemberHeads(std::string_view path, size_t head_size, GameDisk& disk) {
   std::vector<PaclMemberHead> members;
-  Result<InputFile> file = OpenInputFile(path);
-  if (!file) return members;
+  Result<std::unique_ptr<GameFile>> opened = disk.Open(path);
+  if (!opened) return members;
+  std::unique_ptr<GameFile>& file = *opened;
   std::array<uint8_t, kPaclHeaderSize> header{};
   if (file->ReadAt(0, header) != header.size()) return members;
   const int32_t count = PaclMemberCount(header).value_or(0);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/game_disk.h"
+
 namespace keldor {
 
 struct PaclMemberHead {
@@ -20,6 +22,7 @@ struct PaclMemberHead {
 // of the file end the index, a member whose data run past the end is left
 // out. Empty when the file cannot be opened, is no PACL archive or has no
 // members. Only the index and the start of each member are read.
-std::vector<PaclMemberHead> ReadPaclMemberHeads(std::string_view path, size_t head_size);
+std::vector<PaclMemberHead> ReadPaclMemberHeads(std::string_view path, size_t head_size,
+                                                GameDisk& disk = SystemGameDisk());
 
 }  // namespace keldor

@@ -15,7 +15,7 @@ void ReadPlainFile(ReaderContext& context, std::string_view path) {
 
 void ReadFileSet(ReaderContext& context, std::string_view pattern) {
   const std::string folder(FolderPartOf(pattern));
-  FileScan scan(pattern, FoldersOf(context));
+  FileScan scan(pattern, DiskOf(context));
   while (std::optional<std::string> name = scan.Next()) ReadPlainFile(context, folder + *name);
   WarnLeftOut(context, scan);
   scan.ReportIfFailed(context);

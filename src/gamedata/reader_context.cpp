@@ -3,22 +3,20 @@
 #include <limits>
 
 #include "gamedata/entry_name.h"
-#include "platform/file_handles.h"
-#include "platform/game_paths.h"
 
 namespace keldor {
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(ReaderContext& context, std::string_view path) {
   const std::string_view name = EntryNameOf(path);
-  Result<InputFile> file = OpenInputFile(path);
+  Result<std::unique_ptr<GameFile>> file = DiskOf(context).Open(path);
   if (!file) {
     ReportNotOpened(context, name, file.why());
     return std::nullopt;
   }
-  return ReadWholeInput(context, *file, name);
+  return ReadWholeInput(context, **file, name);
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeInput(ReaderContext& context, InputFile& file, std::string_view name) {
+std::optional<std::vector<uint8_t>> ReadWholeInput(ReaderContext& context, GameFile& file, std::string_view name) {
   // The size the file system gives is checked before a byte is read: a file
   // of 4 GiB or more (a sparse one costs nothing to make) can never be an
   // entry, and reading it first took half a minute.

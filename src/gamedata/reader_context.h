@@ -1,7 +1,7 @@
 // What every reader of game data works with: the sink that receives its
 // entries (the package, or a dry run's collector), the events it tells (its
-// problems among them) and the folders it lists. A reader writes to no
-// console; the run's front end renders the events.
+// problems among them) and the disk it reads the game from. A reader writes
+// to no console; the run's front end renders the events.
 #pragma once
 
 #include <cstdint>
@@ -14,20 +14,19 @@
 #include "base/run_events.h"
 #include "base/text_format.h"
 #include "entries/entry_sink.h"
-#include "gamedata/game_folders.h"
-#include "platform/file_handles.h"
+#include "platform/game_disk.h"
 
 namespace keldor {
 
 struct ReaderContext {
   EntrySink& package;
   RunEvents& events;
-  GameFolders* folders = nullptr;  // none: the disk
+  GameDisk* disk = nullptr;  // none: the system's
 };
 
-// The folders the readers list: the context's, else the disk.
-inline GameFolders& FoldersOf(const ReaderContext& context) {
-  return context.folders != nullptr ? *context.folders : DiskGameFolders();
+// The disk the readers list and open: the context's, else the system's.
+inline GameDisk& DiskOf(const ReaderContext& context) {
+  return context.disk != nullptr ? *context.disk : SystemGameDisk();
 }
 
 // The whole file, read with one allocation of its size; none when it cannot
@@ -35,7 +34,7 @@ inline GameFolders& FoldersOf(const ReaderContext& context) {
 // problem, with the system's reason where it gave one).
 [[nodiscard]] std::optional<std::vector<uint8_t>> ReadWholeFile(ReaderContext& context, std::string_view path);
 // The same for a file that is open already; `name` is how problems name it.
-[[nodiscard]] std::optional<std::vector<uint8_t>> ReadWholeInput(ReaderContext& context, InputFile& file,
+[[nodiscard]] std::optional<std::vector<uint8_t>> ReadWholeInput(ReaderContext& context, GameFile& file,
                                                                  std::string_view name);
 
 // Tells a problem met in the game file `file` (as the words name it), about

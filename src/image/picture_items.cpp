@@ -68,7 +68,7 @@ void ConvertAndStore(ReaderContext& context, const std::string& upper_name, std:
 
 void ReadPdtFolder(ReaderContext& context, std::string_view folder_path, const PictureModeNames& names) {
   const std::string folder(folder_path);
-  FileScan scan(folder + std::string(kPdtPattern), FoldersOf(context));
+  FileScan scan(folder + std::string(kPdtPattern), DiskOf(context));
   while (std::optional<std::string> name = scan.Next()) {
     std::optional<std::vector<uint8_t>> contents = ReadWholeFile(context, folder + *name);
     if (!contents) continue;

@@ -134,7 +134,7 @@ bool PackageBuilder::StoreAgain(std::string_view name, std::span<const uint8_t> 
 bool PackageBuilder::FitsUnder4GiB(const std::string& name, uint64_t body_size) {
   // Offsets are 32-bit in the package; refuse a body that could not be addressed.
   const uint64_t end_in_package =
-      temp_store_->size() + body_size + kPackageHeaderSize + kPackageEntrySize * kMaxEntries;
+      store_bytes_assumed_ + temp_store_->size() + body_size + kPackageHeaderSize + kPackageEntrySize * kMaxEntries;
   if (end_in_package <= std::numeric_limits<uint32_t>::max()) return true;
   Skip(FormatText("Skip '%s': the package would pass 4 GiB", name.c_str()), name);
   return false;

@@ -71,6 +71,9 @@ class PackageBuilder final : public EntrySink {
   // For tests: called when the whole package is on the disk under its
   // temporary name, just before it is put in place.
   void SetBeforeReplaceHook(std::function<void()> hook) { before_replace_ = std::move(hook); }
+  // For tests: the 4 GiB limit counts tmp.dat as holding this many bytes
+  // more than it does, so that the limit is met without writing 4 GiB.
+  void SetStoreHeadroomUsedForTests(uint64_t bytes) { store_bytes_assumed_ = bytes; }
 
   // The index records; complete once Finish has run.
   const std::vector<PackageEntry>& entries() const { return index_; }
@@ -121,6 +124,7 @@ class PackageBuilder final : public EntrySink {
   bool failed_ = false;
   std::string failure_;
   std::function<void()> before_replace_;
+  uint64_t store_bytes_assumed_ = 0;
   std::vector<PackageEntry> index_;
   std::deque<PendingEntry> pending_;
   // The least tmp.dat grows by for the entries pending now.

@@ -10,6 +10,8 @@
 
 #include "base/byte_reader.h"
 #include "convert/kind_table.h"
+#include "platform/file_handles.h"
+#include "platform/game_disk.h"
 #include "support/cgm_writer.h"
 #include "support/pack_writer.h"
 #include "support/pacl_writer.h"
@@ -113,8 +115,8 @@ const DamageCase kCases[] = {
     {"ReadFails",
      [](ReaderHarness& h) {
        off64_t position = 0;
-       InputFile file{FileHandle(UnreadableFile(position))};
-       EXPECT_FALSE(ReadWholeInput(h.context, file, "SEEN.TXT"));
+       std::unique_ptr<GameFile> file = SystemGameFile(InputFile{FileHandle(UnreadableFile(position))});
+       EXPECT_FALSE(ReadWholeInput(h.context, *file, "SEEN.TXT"));
      },
      "'SEEN.TXT' is left out: only 0 of its 100 bytes could be read (Input/output error)", nullptr},
 #endif
@@ -125,7 +127,7 @@ void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
 class DamagedInput : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedInput, KeepsItsBytesAndWarnsOnce) {
-  ReaderHarness h;
+  ReaderHarness h(testing::GameOn::kMemory);
   GetParam().run(h);
   ASSERT_EQ(h.problems.problems.size(), 1u);
   EXPECT_EQ(h.problems.problems[0].what, GetParam().warning);

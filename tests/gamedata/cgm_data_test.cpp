@@ -42,7 +42,7 @@ TEST(ReadCgmData, StoresTheHeaderAsReadThenTheBodyDecoded) {
   const Bytes body = Join(Noise(3000), Bytes(5000, 7));
   const Bytes file = WriteCgmFile(HeaderRest(), body);
   ASSERT_GT(file.size(), 32u + 3 * 256);
-  ReaderHarness h;
+  ReaderHarness h(testing::GameOn::kMemory);
   h.WriteGameFile("Dat/CgMode.dat", file);
   h.WriteGameFile("cg_mode_data_file.dat", file);
 
@@ -70,7 +70,7 @@ TEST(ReadCgmData, DescramblesFromTheFirstBodyByteWithTheEngineTable) {
   file.resize(32, 'h');
   for (size_t j = 0; j < pack.size(); ++j) file.push_back(static_cast<uint8_t>(pack[j] ^ table_start[j]));
 
-  ReaderHarness h;
+  ReaderHarness h(testing::GameOn::kMemory);
   h.WriteGameFile("cgm.dat", file);
   std::string path = h.game() + "cgm.dat";
   ReadCgmData(h.context, path);
@@ -97,7 +97,7 @@ TEST(ReadCgmData, StoresNothingForFilesItCannotUse) {
   };
   for (const auto& [file, console] : cases) {
     SCOPED_TRACE(console);
-    ReaderHarness h;
+    ReaderHarness h(testing::GameOn::kMemory);
     h.WriteGameFile("cgm.dat", file);
     std::string path = h.game() + "cgm.dat";
     ReadCgmData(h.context, path);

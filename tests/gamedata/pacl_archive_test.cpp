@@ -62,7 +62,7 @@ TEST(PaclArchive, StoresEveryMemberDecodedUnderItsUpperCasedName) {
       {"dup", Text("first")},
       {"DUP", PackCompress(Text("second"))},
   };
-  ReaderHarness h;
+  ReaderHarness h(testing::GameOn::kMemory);
   h.WriteGameFile("Data/Arc.pak", WritePaclArchive(members));
 
   ReadPaclArchive(h.context, h.game() + "data\\ARC.PAK");
@@ -89,7 +89,7 @@ TEST(PaclArchive, StoresEveryMemberDecodedUnderItsUpperCasedName) {
 }
 
 TEST(PaclArchive, WalkHandsEachMemberOnDecoded) {
-  ReaderHarness h;
+  ReaderHarness h(testing::GameOn::kMemory);
   h.WriteGameFile("g.pak", WritePaclArchive({{"bg01.pdt", PackCompress(Numbers(500))}, {"Raw", {9, 8}}}));
   Stored seen;
   WalkPaclArchive(h.context, h.game() + "G.PAK",
@@ -117,7 +117,7 @@ TEST(PaclArchive, PassesOverFilesWithoutMembersSilently) {
   };
   for (const auto& [what, bytes] : cases) {
     SCOPED_TRACE(what);
-    ReaderHarness h;
+    ReaderHarness h(testing::GameOn::kMemory);
     h.WriteGameFile("arc.pak", bytes);
     ReadPaclArchive(h.context, h.game() + "arc.pak");
     ReadPaclArchive(h.context, h.game() + "missing.pak");
@@ -206,7 +206,7 @@ std::vector<DamageCase> DamageCases() {
 TEST(PaclArchive, StoresOnlyWhatADamagedArchiveHoldsWhole) {
   for (const DamageCase& c : DamageCases()) {
     SCOPED_TRACE(c.what);
-    ReaderHarness h;
+    ReaderHarness h(testing::GameOn::kMemory);
     h.WriteGameFile("arc.pak", c.archive);
     ReadPaclArchive(h.context, h.game() + "arc.pak");
     EXPECT_EQ(h.console.text(), c.console);

@@ -35,14 +35,14 @@ TEST(PaclIndex, GivesTheStartOfWhatTheWalkHandsOn) {
   });
   // The last member's data now run past the end of the file: both leave it out.
   archive.resize(archive.size() - 10);
-  testing::ReaderHarness harness;
+  testing::ReaderHarness harness(testing::GameOn::kMemory);
   harness.WriteGameFile("ARC.PAK", archive);
 
   std::vector<std::pair<std::string, Bytes>> walked;
   WalkPaclArchive(harness.context, harness.game() + "ARC.PAK", [&walked](std::string_view name, Bytes data) {
     walked.emplace_back(std::string(name), std::move(data));
   });
-  const std::vector<PaclMemberHead> heads = ReadPaclMemberHeads(harness.game() + "ARC.PAK", kHead);
+  const std::vector<PaclMemberHead> heads = ReadPaclMemberHeads(harness.game() + "ARC.PAK", kHead, harness.memory);
 
   ASSERT_EQ(heads.size(), walked.size());
   ASSERT_EQ(heads.size(), 4u);
@@ -55,10 +55,10 @@ TEST(PaclIndex, GivesTheStartOfWhatTheWalkHandsOn) {
 }
 
 TEST(PaclIndex, NoArchiveGivesNoMembers) {
-  testing::ReaderHarness harness;
+  testing::ReaderHarness harness(testing::GameOn::kMemory);
   harness.WriteGameFile("NOT.PAK", std::string_view("PACK but not PACL"));
-  EXPECT_TRUE(ReadPaclMemberHeads(harness.game() + "NOT.PAK", 16).empty());
-  EXPECT_TRUE(ReadPaclMemberHeads(harness.game() + "MISSING.PAK", 16).empty());
+  EXPECT_TRUE(ReadPaclMemberHeads(harness.game() + "NOT.PAK", 16, harness.memory).empty());
+  EXPECT_TRUE(ReadPaclMemberHeads(harness.game() + "MISSING.PAK", 16, harness.memory).empty());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "gamedata/entry_name.h"
 #include "gamedata/file_scan.h"
-#include "support/memory_game_folders.h"
+#include "support/memory_game_disk.h"
 #include "support/reader_harness.h"
 
 #ifndef _WIN32
@@ -19,6 +19,7 @@
 namespace keldor {
 namespace {
 
+using testing::GameOn;
 using testing::ReaderHarness;
 using Bytes = std::vector<uint8_t>;
 using Stored = std::vector<std::pair<std::string, std::string>>;
@@ -31,7 +32,7 @@ Stored EntriesOf(const testing::PackageForTests& package) {
 }
 
 TEST(ReadPlainFile, StoresTheFileUnderTheNameTheSettingsGive) {
-  ReaderHarness h;
+  ReaderHarness h(GameOn::kMemory);
   h.WriteGameFile("Dat/Seen.TXT", "scenario text");
   h.WriteGameFile("empty.bin", "");
   h.WriteGameFile("a_file_name_longer_than_15.dat", "long");
@@ -91,10 +92,10 @@ class FileSetTest : public ::testing::Test {
     return h.console.text();
   }
 
-  ReaderHarness h;
+  ReaderHarness h{GameOn::kMemory};
 };
 
-TEST_F(FileSetTest, StoresMatchingFilesInListingOrderUnderTheirNamesOnDisk) {
+TEST_F(FileSetTest, StoresMatchingFilesInListingOrderUnderTheirNames) {
   // Sorted by bytes with ASCII letters upper-cased; the folder "sub.wav"
   // matches but is neither stored nor entered.
   EXPECT_EQ(Read("wav\\*.WAV"), "  Add '.hidden.wav'\n  Add 'A.WAV'\n  Add 'b.wav'\n  Add 'c.Wav'\n");
@@ -124,11 +125,11 @@ TEST_F(FileSetTest, StoresNothingWhenOnlyFoldersOrNothingMatch) {
 // The scan was once one per program: a scan started inside another cut the
 // outer one short. Each scan now owns its listing.
 TEST_F(FileSetTest, NestedScanLeavesTheOuterScanWhole) {
-  FileScan outer(h.game() + "wav\\*.wav");
+  FileScan outer(h.game() + "wav\\*.wav", h.memory);
   EXPECT_EQ(outer.Next(), ".hidden.wav");
   EXPECT_EQ(outer.Next(), "A.WAV");
   {
-    FileScan inner(h.game() + "wav\\sub\\*");
+    FileScan inner(h.game() + "wav\\sub\\*", h.memory);
     EXPECT_EQ(inner.Next(), "x.dat");
     EXPECT_EQ(inner.Next(), std::nullopt);
     EXPECT_EQ(inner.Next(), std::nullopt);  // closed
@@ -136,34 +137,41 @@ TEST_F(FileSetTest, NestedScanLeavesTheOuterScanWhole) {
   EXPECT_EQ(outer.Next(), "b.wav");
   EXPECT_EQ(outer.Next(), "c.Wav");
   EXPECT_EQ(outer.Next(), std::nullopt);
-  EXPECT_EQ(FileScan(h.game() + "wav\\*.none").Next(), std::nullopt);
+  EXPECT_EQ(FileScan(h.game() + "wav\\*.none", h.memory).Next(), std::nullopt);
 }
 
 // A folder listing that fails part-way (readdir gives none with errno set)
 // once looked like the end of the folder: the files after it went missing
 // without a word. Left in the package: the files listed before the failure.
 TEST_F(FileSetTest, ListingThatFailsPartWayIsAWarningNamingTheFolder) {
-  testing::MemoryGameFolders folders;
-  for (const char* name : {"A.WAV", "b.wav", "c.Wav"}) folders.AddFile(h.game() + "Wav\\" + name);
-  folders.FailAfter(h.game() + "Wav", 1);
-  h.context.folders = &folders;
-  std::string text = Read("wav\\*.WAV");
-  h.context.folders = nullptr;
-  EXPECT_EQ(text, "  Add 'A.WAV'\n  Warning: the folder '" + h.game() +
-                      "wav\\' could not be listed to its end; files after the failure were not read\n");
+  h.memory.FailAfter(h.game() + "Wav", 2);
+  EXPECT_EQ(Read("wav\\*.WAV"), "  Add '.hidden.wav'\n  Add 'A.WAV'\n  Warning: the folder '" + h.game() +
+                                    "wav\\' could not be listed to its end; files after the failure were not read\n");
+  h.memory.FailAfter(h.game() + "Wav", static_cast<size_t>(-1));
   EXPECT_EQ(Read("wav\\*.WAV"), "  Add '.hidden.wav'\n  Add 'A.WAV'\n  Add 'b.wav'\n  Add 'c.Wav'\n")
       << "the next scan that runs to its end says nothing";
 }
 
-#ifndef _WIN32
 // Found by hand: a folder that cannot be entered gave only "the item yields
-// no entry", as if it held no match; the system's reason is a problem now.
+// no entry", as if it held no match; the reason is a problem now.
 TEST_F(FileSetTest, FolderThatCannotBeReadIsAProblemWithItsReason) {
+  h.memory.MakeUnreadable(h.game() + "Wav/Sub", "Permission denied");
+  EXPECT_EQ(Read("wav\\sub\\*.dat"), "");
+  ASSERT_EQ(h.problems.problems.size(), 1u);
+  EXPECT_EQ(h.problems.problems[0].kind, ProblemKind::kFolderUnreadable);
+  EXPECT_EQ(h.problems.problems[0].what, "the folder '" + h.game() + "wav\\sub\\' cannot be read: Permission denied");
+}
+
+#ifndef _WIN32
+// The same on the disk, where the reason is the system's.
+TEST(ReadFileSet, FolderThatCannotBeReadOnDiskGivesTheSystemsReason) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  ReaderHarness h;
   h.WriteGameFile("Shut/A.WAV", "a");
   std::filesystem::permissions(h.game() + "Shut", std::filesystem::perms::none);
-  EXPECT_EQ(Read("shut\\*.WAV"), "");
+  ReadFileSet(h.context, h.game() + "shut\\*.WAV");
   std::filesystem::permissions(h.game() + "Shut", std::filesystem::perms::owner_all);
+  EXPECT_EQ(h.console.text(), "");
   ASSERT_EQ(h.problems.problems.size(), 1u);
   EXPECT_EQ(h.problems.problems[0].what,
             "the folder '" + h.game() + "shut\\' cannot be read: " + std::string(std::strerror(EACCES)));
@@ -271,12 +279,12 @@ namespace {
 // A pattern whose name part holds ソ (0x83 0x5C): the folder that a failed
 // listing names ends at the real separator, not inside the character.
 TEST(FileScan, FolderOfAPatternIsCutByWholeCharacters) {
-  testing::MemoryGameFolders folders;
-  folders.AddFile(
+  testing::MemoryGameDisk disk;
+  disk.AddFile(
       "GAME\\\x83\x5C"
       "A.WAV");
-  folders.FailAfter("GAME", 0);
-  FileScan scan("GAME\\\x83\x5C*.WAV", folders);
+  disk.FailAfter("GAME", 0);
+  FileScan scan("GAME\\\x83\x5C*.WAV", disk);
   EXPECT_EQ(scan.Next(), std::nullopt);
   ReaderHarness h;
   scan.ReportIfFailed(h.context);
@@ -284,20 +292,37 @@ TEST(FileScan, FolderOfAPatternIsCutByWholeCharacters) {
             "  Warning: the folder 'GAME\\' could not be listed to its end; files after the failure were not read\n");
 }
 
-// The in-memory folders list as the disk does, so that what a reader test
-// finds with them holds for the disk too.
-TEST(MemoryGameFolders, ListsAsTheDiskDoes) {
+// The disk in memory lists, opens and fails as the system's disk does, so
+// that what a reader test finds with it holds for the disk too.
+TEST(MemoryGameDisk, ListsAndOpensAsTheDiskDoes) {
   ReaderHarness h;
-  testing::MemoryGameFolders memory;
-  for (const char* path : {"Wav/b.wav", "Wav/A.WAV", "Wav/c.Wav", "Wav/.hidden.wav", "Wav/readme", "Wav/Sub/x.dat"}) {
-    h.WriteGameFile(path, "x");
-    memory.AddFile(h.game() + path);
+  testing::MemoryGameDisk memory;
+  for (const char* path :
+       {"Wav/b.wav", "Wav/A.WAV", "Wav/c.Wav", "Wav/.hidden.wav", "Wav/readme", "Wav/Sub/x.dat", "Wav/s.wav/in.wav"}) {
+    h.WriteGameFile(path, path);
+    memory.AddFile(h.game() + path, path);
   }
-  for (const char* pattern : {"wav\\*.WAV", "WAV/?.wav", "wav\\readme.*", "wav\\*", "wav\\sub\\X.*", "none\\*"}) {
+  for (const char* pattern :
+       {"wav\\*.WAV", "WAV/?.wav", "wav\\readme.*", "wav\\*", "wav\\sub\\X.*", "none\\*", "wav\\s*"}) {
     std::vector<std::string> on_disk, in_memory;
     for (FileScan scan(h.game() + pattern); auto name = scan.Next();) on_disk.push_back(*name);
     for (FileScan scan(h.game() + pattern, memory); auto name = scan.Next();) in_memory.push_back(*name);
     EXPECT_EQ(in_memory, on_disk) << pattern;
+  }
+  GameDisk& disk = SystemGameDisk();
+  for (const char* path : {"wav\\C.WAV", "WAV/sub/x.DAT", "wav\\none.wav", "none\\x.dat"}) {
+    Result<std::unique_ptr<GameFile>> from_disk = disk.Open(h.game() + path);
+    Result<std::unique_ptr<GameFile>> from_memory = memory.Open(h.game() + path);
+    ASSERT_EQ(bool(from_memory), bool(from_disk)) << path;
+    EXPECT_EQ(disk.Exists(h.game() + path), memory.Exists(h.game() + path)) << path;
+    if (!from_disk) {
+      EXPECT_EQ(from_memory.error(), from_disk.error()) << path;
+      continue;
+    }
+    std::vector<uint8_t> read_disk((*from_disk)->size()), read_memory((*from_memory)->size());
+    EXPECT_EQ((*from_disk)->ReadAt(0, read_disk), read_disk.size());
+    EXPECT_EQ((*from_memory)->ReadAt(0, read_memory), read_memory.size());
+    EXPECT_EQ(read_memory, read_disk) << path;
   }
 }
 

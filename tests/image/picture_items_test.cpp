@@ -54,7 +54,7 @@ const Bytes kColKey = EncodePdtPalette(MakeSamplePicture(22, 18, 4, false, 50));
 const Bytes kNotAPicture = {'P', 'D', 'T', '1', '0', 0, 1, 2};  // shorter than the header
 
 TEST(ReadPdtFolder, ConvertsEveryPdtFileOfTheFolder) {
-  ReaderHarness h;
+  ReaderHarness h(testing::GameOn::kMemory);
   h.WriteGameFile("Pics/bg01.pdt", kPlain);
   h.WriteGameFile("Pics/Mask.Pdt", kMasked);
   h.WriteGameFile("Pics/SysGrp.PDT", kGrdat);
@@ -83,7 +83,7 @@ TEST(ReadPdtFolder, ConvertsEveryPdtFileOfTheFolder) {
 }
 
 TEST(ReadPdtArchive, ConvertsEveryMemberAfterPackDecode) {
-  ReaderHarness h;
+  ReaderHarness h(testing::GameOn::kMemory);
   h.WriteGameFile("cg.pak", testing::WritePaclArchive({
                                 {"sysgrp.pdt", testing::PackCompress(kGrdat)},
                                 {"Mask.pdt", testing::PackCompress(kMasked)},
@@ -115,7 +115,7 @@ TEST(ReadPdtArchive, RecordsSharingAMemberAreLeftOut) {
   const uint32_t offset = *ByteReader(archive).U32At(first + kPaclMemberOffsetOffset);
   StoreU32(archive, first + kPaclRecordSize + kPaclMemberOffsetOffset, offset);
   StoreU32(archive, first + 2 * kPaclRecordSize + kPaclMemberOffsetOffset, offset + 8);
-  ReaderHarness h;
+  ReaderHarness h(testing::GameOn::kMemory);
   h.WriteGameFile("cg.pak", archive);
 
   ReadPdtArchive(h.context, h.game() + "CG.PAK", Names());
@@ -132,7 +132,7 @@ TEST(ReadPdtArchive, RecordsSharingAMemberAreLeftOut) {
 }
 
 TEST(PictureItems, MissingSourcesAddNothing) {
-  ReaderHarness h;
+  ReaderHarness h(testing::GameOn::kMemory);
   h.MakeGameFolder("empty");
   h.WriteGameFile("empty/picture.pdt.bak", kPlain);
   ReadPdtFolder(h.context, h.game() + "empty\\", Names());
@@ -143,7 +143,7 @@ TEST(PictureItems, MissingSourcesAddNothing) {
 }
 
 TEST(PictureItems, KindTableBindsTheSettingsNames) {
-  ReaderHarness h;
+  ReaderHarness h(testing::GameOn::kMemory);
   h.WriteGameFile("pdt/sysgrp.pdt", kGrdat);
   h.WriteGameFile("arc.pak", testing::WritePaclArchive({{"SYSGRP.PDT", kGrdat}}));
   ConversionSettings settings;

@@ -184,6 +184,35 @@ TEST_F(PackageBuilderTest, EqualDataAreCompressedOnce) {
   EXPECT_EQ(package.size(), 64 + 32 * kCopies + bodies) << "every entry has a body of its own";
 }
 
+// Found by hand: once a package neared 4 GiB, every further entry was still
+// compressed with LZO1X-999 before "would pass 4 GiB" (days for a hostile
+// archive). An entry whose least possible body cannot fit is skipped before
+// it is compressed; one that can still fit is stored.
+TEST_F(PackageBuilderTest, EntryThatCannotFitUnder4GiBIsSkippedBeforeItIsCompressed) {
+  std::atomic<int> compressions = 0;
+  auto counting = [&](std::span<const uint8_t> data, std::vector<uint8_t>& work) {
+    ++compressions;
+    return CompressLzo1x999(data, work);
+  };
+  PackageBuilder builder(console_events_, 0, counting);
+  ASSERT_TRUE(builder.Open(folder_.path()));
+  // 1,000 bytes of room: a MiB of zeros needs at least 3 + 4,096.
+  constexpr uint64_t kRoom = 1000;
+  builder.SetStoreHeadroomUsedForTests(uint64_t{UINT32_MAX} - kPackageHeaderSize - kPackageEntrySize * kMaxEntries -
+                                       kRoom);
+  builder.AddEntry("SMALL.DAT", Bytes("small"));
+  builder.AddEntry("BIG.DAT", std::vector<uint8_t>(1 << 20));
+  builder.AddEntry("AFTER.DAT", Bytes("after"));
+  EXPECT_EQ(compressions, 2) << "BIG.DAT is never compressed";
+  EXPECT_EQ(console_.text(),
+            "  Add 'SMALL.DAT'\n  Add 'BIG.DAT'\n  Skip 'BIG.DAT': the package would pass 4 GiB\n  Add 'AFTER.DAT'\n");
+  ASSERT_EQ(console_events_.problems.size(), 1u);
+  EXPECT_EQ(console_events_.problems[0].kind, ProblemKind::kEntrySkipped);
+  PackageHeader header = PackageHeader::WithMagic();
+  ASSERT_TRUE(builder.Finish(folder_.path() + "near.pak", header));
+  EXPECT_EQ(header.entry_count, 2);
+}
+
 // A package that cannot be created fails the run and leaves nothing behind:
 // no tmp.dat, no partial package (before, tmp.dat stayed with every body).
 TEST_F(PackageBuilderTest, PackageThatCannotBeCreatedLeavesNothing) {

@@ -37,7 +37,6 @@ skipped_under_node=(
   'CommandLinePaths.OutputBaseThroughALinkAndDotDot'
   '*/ReasonLine.SaysWhy/SecondConversion'
   '*/InitOnGame.ConvertsToTheEntriesOfHandWrittenSettings/UnreadableEntries'
-  'ReadPlainFile.FileOf4GiBIsSkippedBeforeItIsRead'
 )
 say "running the native test suite with node build-web/node/keldor.js as the program ($(elapsed))"
 filter=$(
@@ -61,9 +60,7 @@ fi
 #    and a lock that never refuses;
 #  - the program's folder: the running program is node;
 #  - the reason lines of a failing run and init's words for unreadable
-#    entries: they differ in the runtime, not yet looked into;
-#  - a sparse file of 4 GiB: the 32-bit runtime's file system does not
-#    make or measure one (the file is not refused), not yet looked into.
+#    entries: they differ in the runtime, not yet looked into.
 skipped_in_wasm=(
   'AbsoluteFolderPath.DotDotAfterALinkIsTheFolderAboveItsTarget'
   'CommandLinePaths.OutputBaseThroughALinkAndDotDot'
@@ -77,7 +74,6 @@ skipped_in_wasm=(
   'Files.ProgramFolderHoldsTheRunningProgram'
   '*/ReasonLine.SaysWhy/*'
   '*/InitOnGame.ConvertsToTheEntriesOfHandWrittenSettings/UnreadableEntries'
-  'ReadPlainFile.FileOf4GiBIsSkippedBeforeItIsRead'
 )
 say "running the unit suite built for WebAssembly under node ($(elapsed))"
 filter=$(
