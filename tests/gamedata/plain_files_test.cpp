@@ -316,7 +316,8 @@ TEST(MemoryGameDisk, ListsAndOpensAsTheDiskDoes) {
     ASSERT_EQ(bool(from_memory), bool(from_disk)) << path;
     EXPECT_EQ(disk.Exists(h.game() + path), memory.Exists(h.game() + path)) << path;
     if (!from_disk) {
-      EXPECT_EQ(from_memory.error(), from_disk.error()) << path;
+      // The words are the system's own; what the readers act on is the kind.
+      EXPECT_EQ(from_memory.kind(), from_disk.kind()) << path;
       continue;
     }
     std::vector<uint8_t> read_disk((*from_disk)->size()), read_memory((*from_memory)->size());

@@ -208,9 +208,9 @@ TEST_F(PackageBuilderTest, EntryThatCannotFitUnder4GiBIsSkippedBeforeItIsCompres
             "  Add 'SMALL.DAT'\n  Add 'BIG.DAT'\n  Skip 'BIG.DAT': the package would pass 4 GiB\n  Add 'AFTER.DAT'\n");
   ASSERT_EQ(console_events_.problems.size(), 1u);
   EXPECT_EQ(console_events_.problems[0].kind, ProblemKind::kEntrySkipped);
-  PackageHeader header = PackageHeader::WithMagic();
-  ASSERT_TRUE(builder.Finish(folder_.path() + "near.pak", header));
-  EXPECT_EQ(header.entry_count, 2);
+  Result<PackageHeader> written = builder.Finish(folder_.path() + "near.pak", PackageHeader::WithMagic());
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(written->entry_count, 2);
 }
 
 // A package that cannot be created fails the run and leaves nothing behind:
