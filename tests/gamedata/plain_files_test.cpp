@@ -320,7 +320,8 @@ TEST(MemoryGameDisk, ListsAndOpensAsTheDiskDoes) {
       EXPECT_EQ(from_memory.kind(), from_disk.kind()) << path;
       continue;
     }
-    std::vector<uint8_t> read_disk((*from_disk)->size()), read_memory((*from_memory)->size());
+    std::vector<uint8_t> read_disk(static_cast<size_t>((*from_disk)->size())),
+        read_memory(static_cast<size_t>((*from_memory)->size()));
     EXPECT_EQ((*from_disk)->ReadAt(0, read_disk), read_disk.size());
     EXPECT_EQ((*from_memory)->ReadAt(0, read_memory), read_memory.size());
     EXPECT_EQ(read_memory, read_disk) << path;
