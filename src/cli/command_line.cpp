@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/exit_codes.h"
@@ -79,19 +82,47 @@ class QuietConsole final : public Console {
   void Write(std::string_view) override {}
 };
 
-// The whole job, before the first entry, for the progress line: a dry run
-// that shows nothing counts the entries and bytes the conversion will store
-// (the files the settings name, the archives' members). A run it cannot
-// count shows the line without a total.
-void CountWholeJob(const std::string& output_base, UserInterface& answers, ProgressLine& progress) {
-  QuietConsole quiet;
-  RunSetup count{output_base, false};
-  count.dry_run = true;
-  RunSummary counted;
-  if (ConvertGame(quiet, answers, count, &counted) == RunResult::kPackageWritten) {
-    progress.SetTotal(counted.entries, counted.bytes_in);
+// The whole job, for the progress line: a dry run that shows nothing counts
+// the entries and bytes the conversion will store (the files the settings
+// name, the archives' members). It runs beside the conversion, which would
+// otherwise wait for it (half again as long for a game of 40,000 small
+// files); the line, which shows only after a second, then has the total
+// from its first drawing on in most games, and from the moment the count is
+// in for the others. A count that fails leaves the line without a total.
+// Where no thread can be had, the count runs first.
+class WholeJobCount {
+ public:
+  WholeJobCount(std::string output_base, const std::string& settings, const std::string& game_folder,
+                UserInterface& system_ui, ProgressLine& progress)
+      : output_base_(std::move(output_base)), answers_(settings, game_folder, system_ui), progress_(progress) {
+    try {
+      counter_ = std::thread([this] { Count(); });
+    } catch (const std::system_error&) {
+      Count();
+    }
   }
-}
+  ~WholeJobCount() {
+    if (counter_.joinable()) counter_.join();
+  }
+  WholeJobCount(const WholeJobCount&) = delete;
+  WholeJobCount& operator=(const WholeJobCount&) = delete;
+
+ private:
+  void Count() {
+    QuietConsole quiet;
+    RunSetup count{output_base_, false};
+    count.dry_run = true;
+    RunSummary counted;
+    if (ConvertGame(quiet, answers_, count, &counted) == RunResult::kPackageWritten) {
+      progress_.SetTotal(counted.entries, counted.bytes_in);
+    }
+  }
+
+  std::string output_base_;
+  PresetAnswers answers_;  // both chosen already: the system is never asked
+  ProgressLine& progress_;
+  std::thread counter_;
+};
 
 // The end of a batch conversion on standard error: what was written (not
 // under --quiet) and, under --strict, why the status says failure all the same.
@@ -142,7 +173,7 @@ int RunConvert(const ConvertArguments& args) {
     // only when it reaches the terminal too, so that a redirected run's line
     // stays steady instead of vanishing before every line of the log.
     ProgressLine progress(WriteError);
-    CountWholeJob(output_base, answers, progress);
+    WholeJobCount count(output_base, *settings, *game_folder, *system_ui, progress);
     ProgressConsole progress_console(*console, progress);
     ProgressConsole progress_errors(*errors, progress);
     setup.observer = &progress;

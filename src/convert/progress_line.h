@@ -40,8 +40,9 @@ class ProgressLine final : public BuildObserver {
   // Stops the ticking and erases the line: nothing of it stays on the screen.
   void Finish();
 
-  // The whole job, as a dry run counted it, before the first entry: the line
-  // then measures what is stored against it, and never runs ahead of the work.
+  // The whole job, as a dry run counted it (beside the conversion, from any
+  // thread): the line then measures what is stored against it, and never
+  // runs ahead of the work.
   void SetTotal(size_t entries, uint64_t bytes);
 
   void EntryRead(uint64_t unpacked_size) override;

@@ -21,6 +21,8 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 class InputFile {
  public:
   explicit InputFile(FileHandle handle);
+  // For a file whose size the opener has already asked the system for.
+  InputFile(FileHandle handle, uint64_t size) : handle_(std::move(handle)), size_(size) {}
   uint64_t size() const { return size_; }
   // Reads up to out.size() bytes at the offset; returns how many were read.
   [[nodiscard]] size_t ReadAt(uint64_t offset, std::span<uint8_t> out);

@@ -138,6 +138,9 @@ TEST(ProgressTerminal, LineShowsOnTheTerminalOnlyAndLeavesStandardOutputAsItIs) 
   ASSERT_EQ(run.exit_status, 0) << run.terminal;
   if (run.seconds < 1.5) GTEST_SKIP() << "the conversion took " << run.seconds << " s, too short for the line";
   EXPECT_NE(run.terminal.find("\rcompressing: "), std::string::npos) << run.terminal;
+  // The whole job was counted beside the conversion: the line measures against it.
+  EXPECT_NE(run.terminal.find("/8 entries, "), std::string::npos) << run.terminal;
+  EXPECT_NE(run.terminal.find(" left"), std::string::npos) << run.terminal;
   // At the end the line is gone; only the summary is left.
   std::vector<std::string> screen = Screen(run.terminal);
   ASSERT_EQ(screen.size(), 2u) << run.terminal;

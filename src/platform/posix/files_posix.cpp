@@ -225,8 +225,8 @@ Result<InputFile> OpenNativeInputFile(const std::string& native_path) {
     }
     return LastSystemFailure();
   }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // O_NONBLOCK stays set: it changes nothing for a regular file, and each
+  // system call saved counts in a game of 40,000 files.
   std::FILE* file = fdopen(fd, "rb");
   if (file == nullptr) {
     const int cause = errno;
@@ -234,7 +234,7 @@ Result<InputFile> OpenNativeInputFile(const std::string& native_path) {
     errno = cause;
     return LastSystemFailure();
   }
-  return InputFile(FileHandle(file));
+  return InputFile(FileHandle(file), static_cast<uint64_t>(info.st_size));
 }
 
 Result<InputFile> OpenInputFile(std::string_view path) {
