@@ -56,7 +56,7 @@ tsan_leg() {
   cmake --build build-tsan --target keldor keldor_tests
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" \
-    -R 'PackageBuilder|PackageRoundTrip|CompressionPipeline|OutputSafety|ProgressLine|ConversionRun|SampleGame|PackageCli|CommandLine'
+    -R 'PackageBuilder|PackageRoundTrip|CompressionPipeline|OutputSafety|ProgressLine|ProgressTerminal|ConversionRun|SampleGame|PackageCli|CommandLine'
 }
 
 fuzz_leg() {

@@ -137,7 +137,9 @@ async function gameChosen(files) {
   window.keldorTimes.read = performance.now();
   $("game-summary").textContent = `${state.folder}: ${plural(state.files.length, "file")}` +
     (rest.length ? "" : `, ${size(bytesRead)}`);
-  worker.postMessage({ type: "game", folder: state.folder, batches, files: rest, settings: await settingsGiven() },
+  const given = await settingsGiven();
+  status(given ? "Reading the settings…" : "Looking through the game for its settings…");
+  worker.postMessage({ type: "game", folder: state.folder, batches, files: rest, settings: given },
     batches.map((b) => b.buffer));
 }
 
@@ -156,15 +158,25 @@ const kReadAheadBudget = 512 * 1024 * 1024;
 const kBatchBytes = 64 * 1024 * 1024;
 const kReadsAtOnce = 64;
 
+// The status line counts the files read, at most this often: reading a game
+// of 40,000 files takes long enough to need a sign that it goes on.
+const kReadCountEveryMs = 250;
+
 async function readAhead(files) {
   const bytes = [];
   let next = 0;
+  let done = 0;
   let bytesRead = 0;
+  let shown = performance.now();
   await Promise.all(Array.from({ length: kReadsAtOnce }, async () => {
     while (next < files.length && bytesRead < kReadAheadBudget) {
       const at = next++;
       bytes[at] = new Uint8Array(await files[at].file.arrayBuffer());
       bytesRead += bytes[at].length;
+      if (++done % 64 === 0 && performance.now() - shown >= kReadCountEveryMs) {
+        shown = performance.now();
+        status(`Reading ${done.toLocaleString("en")} of ${plural(files.length, "file")}, ${size(bytesRead)}…`);
+      }
     }
   }));
   const count = next;
