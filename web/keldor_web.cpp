@@ -387,14 +387,17 @@ EMSCRIPTEN_KEEPALIVE const char* keldor_web_index(const char* package_path) {
     json.Open('{').Key("name").Text(entry.name_text());
     json.Key("offset").Number(entry.offset).Key("packed").Number(entry.packed_size);
     json.Key("unpacked").Number(entry.unpacked_size);
-    UnpackedBody body = opened->Unpack(entry);
+    // The kind from the data's header alone: decoding every entry whole
+    // took a second of a 32,767-entry package's index. A picture that does
+    // not decode shows as such when it is drawn.
+    UnpackedBody head = opened->UnpackHead(entry, kReducedHeaderSize);
     std::optional<ReducedPicture> picture;
-    if (body) picture = ParseReducedPicture(*body);
+    if (head) picture = ParseReducedPictureHeader(*head, entry.unpacked_size);
     if (picture) {
       json.Key("kind").String("picture").Key("width").Number(picture->width).Key("height").Number(picture->height);
       json.Key("mask").Raw(picture->has_mask ? "true" : "false");
     } else {
-      json.Key("kind").String(body ? "data" : "unreadable");
+      json.Key("kind").String(head ? "data" : "unreadable");
     }
     json.Close('}');
   }

@@ -26,6 +26,9 @@ struct ReducedPicture {
 // The picture in an entry's data, or none when the data is no ReducedImage.
 // The spans point into the data.
 std::optional<ReducedPicture> ParseReducedPicture(std::span<const uint8_t> data);
+// The same told from the data's first bytes (at least the header) and its
+// whole size alone: the picture's measures, with empty spans.
+std::optional<ReducedPicture> ParseReducedPictureHeader(std::span<const uint8_t> head, uint64_t data_size);
 
 struct Rgb8 {
   uint8_t red;

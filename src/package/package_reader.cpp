@@ -88,6 +88,20 @@ UnpackedBody UnpackBody(std::span<const uint8_t> body, uint32_t unpacked_size) {
   return data;
 }
 
+UnpackedBody UnpackHead(std::span<const uint8_t> body, uint32_t unpacked_size, size_t count) {
+  if (count >= unpacked_size) return UnpackBody(body, unpacked_size);
+  std::vector<uint8_t> head(count);
+  lzo_uint produced = static_cast<lzo_uint>(head.size());
+  const int code =
+      lzo1x_decompress_safe(body.data(), static_cast<lzo_uint>(body.size()), head.data(), &produced, nullptr);
+  // The decoder stops before a copy that would pass the end of the room,
+  // so a long match may leave the head short: then the whole is decoded.
+  if (code == LZO_E_OUTPUT_OVERRUN && produced == count) return head;
+  UnpackedBody whole = UnpackBody(body, unpacked_size);
+  if (whole) whole->resize(count);
+  return whole;
+}
+
 Result<PackageFile> PackageFile::Open(const std::string& native_path) {
   auto file = OpenNativeInputFile(native_path);
   if (!file) {
@@ -135,6 +149,12 @@ UnpackedBody PackageFile::Unpack(const PackageEntry& entry) {
   auto body = ReadBody(entry);
   if (!body) return body.why();
   return UnpackBody(*body, entry.unpacked_size);
+}
+
+UnpackedBody PackageFile::UnpackHead(const PackageEntry& entry, size_t count) {
+  auto body = ReadBody(entry);
+  if (!body) return body.why();
+  return keldor::UnpackHead(*body, entry.unpacked_size, count);
 }
 
 }  // namespace keldor

@@ -45,6 +45,12 @@ using UnpackedBody = Result<std::vector<uint8_t>>;
 // unpacked_size bytes and consume the whole body.
 [[nodiscard]] UnpackedBody UnpackBody(std::span<const uint8_t> body, uint32_t unpacked_size);
 
+// The first `count` bytes of a body's data (all of it when it holds fewer),
+// decoded without the rest: enough to tell an entry by its header, at a
+// fraction of the cost for a package of thousands of entries. Only what is
+// decoded is checked; a failure says why as UnpackBody would.
+[[nodiscard]] UnpackedBody UnpackHead(std::span<const uint8_t> body, uint32_t unpacked_size, size_t count);
+
 // An open package file with its parsed index.
 class PackageFile {
  public:
@@ -62,6 +68,8 @@ class PackageFile {
 
   // The entry's data, decompressed and checked against unpacked_size.
   [[nodiscard]] UnpackedBody Unpack(const PackageEntry& entry);
+  // The first `count` bytes of the entry's data (UnpackHead).
+  [[nodiscard]] UnpackedBody UnpackHead(const PackageEntry& entry, size_t count);
 
  private:
   PackageFile(InputFile file, PackageIndex index) : file_(std::move(file)), index_(std::move(index)) {}

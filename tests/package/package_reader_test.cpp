@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 
+#include "package/compression_pipeline.h"
 #include "package/package_verifier.h"
 #include "support/package_files.h"
 #include "support/temp_folder.h"
@@ -118,6 +119,29 @@ TEST(UnpackBody, RefusesSizesNoBodyCouldReach) {
   UnpackedBody huge = UnpackBody(tiny, 0xFFFFFFFFu);
   EXPECT_EQ(huge.kind(), ErrorKind::kWrongSize);
   EXPECT_NE(huge.error().find("cannot unpack"), std::string::npos) << huge.error();
+}
+
+TEST(UnpackHead, GivesTheDataStartAndChecksWhatItDecodes) {
+  // Text with long repeats: its matches reach past a 32-byte head, which the
+  // decoder then leaves short and the whole body is decoded instead.
+  std::string text;
+  for (int i = 0; text.size() < 20000; ++i) text += "entry " + std::to_string(i % 7) + "; ";
+  const std::vector<uint8_t> data(text.begin(), text.end());
+  std::vector<uint8_t> work;
+  const CompressedBody body = CompressLzo1x999(data, work);
+  ASSERT_TRUE(body);
+  const auto size = static_cast<uint32_t>(data.size());
+  for (size_t count : {size_t{1}, size_t{32}, size_t{100}, size_t{5000}, data.size(), data.size() + 10}) {
+    UnpackedBody head = UnpackHead(*body, size, count);
+    ASSERT_TRUE(head) << count << ": " << head.error();
+    const size_t expected = std::min(count, data.size());
+    EXPECT_TRUE(std::equal(head->begin(), head->end(), data.begin(), data.begin() + expected)) << count;
+    EXPECT_EQ(head->size(), expected) << count;
+  }
+  // A body that is no LZO1X stream fails as the whole decoder says.
+  const std::vector<uint8_t> broken(body->size(), 0xFF);
+  EXPECT_EQ(UnpackHead(broken, size, 32).kind(), UnpackBody(broken, size).kind());
+  EXPECT_FALSE(UnpackHead(broken, size, 32));
 }
 
 TEST(UnpackBody, OnA32BitSystemFourGibibytesAreNoMemoryNotZero) {

@@ -48,6 +48,7 @@ async function load(threads) {
     onPicture: (index, width, height, rgba) =>
       post({ type: "picture", index, width, height, rgba }, [rgba.buffer]),
   });
+  writeLinesAtOnce(keldor.FS);
   keepReadFilesInMemory(keldor.FS);
   widenNameTable(keldor.FS);
   growWrittenFilesFaster(keldor.FS);
@@ -60,6 +61,55 @@ async function load(threads) {
 // The page reads the smaller files beforehand (app.js says why) and hands
 // their bytes over in batches; the others arrive as File objects and are
 // read where they lie when the program reads them (FileReaderSync).
+
+// Standard output and error, as the page shows them: a line at a time. The
+// runtime's terminal takes what is written one byte a call and decodes each
+// line apart, which for the 32,767 "Add" lines of a large game cost a second.
+// Here the bytes are kept as they are written and decoded once, when the
+// command has run (takeOutput); a line not yet ended waits for the rest, as
+// the terminal would have it wait.
+const output = new Map();  // by descriptor: { chunks, pending, sink }
+function writeLinesAtOnce(FS) {
+  for (const [fd, sink] of [[1, (line) => lines.push(line)], [2, (line) => errors.push(line)]]) {
+    const stream = FS.getStream(fd);
+    const kept = { chunks: [], pending: "", decoder: new TextDecoder(), sink };
+    output.set(fd, kept);
+    stream.stream_ops = {
+      ...stream.stream_ops,
+      write(stream, buffer, offset, length) {
+        // A copy: the buffer is the program's memory, which goes on changing.
+        kept.chunks.push(buffer.slice(offset, offset + length));
+        if (length > 0) stream.node.timestamp = Date.now();
+        return length;
+      },
+    };
+  }
+}
+
+function takeOutput() {
+  for (const kept of output.values()) {
+    if (kept.chunks.length === 0) continue;
+    const all = new Uint8Array(kept.chunks.reduce((sum, chunk) => sum + chunk.length, 0));
+    let at = 0;
+    for (const chunk of kept.chunks) {
+      all.set(chunk, at);
+      at += chunk.length;
+    }
+    kept.chunks = [];
+    const parts = (kept.pending + kept.decoder.decode(all, { stream: true })).split("\n");
+    kept.pending = parts.pop();
+    for (const line of parts) kept.sink(line);
+  }
+}
+
+// Runs the program and takes what it wrote, also when it ends by throwing.
+function withOutput(call) {
+  try {
+    return call();
+  } finally {
+    takeOutput();
+  }
+}
 
 // The mount reads a file's bytes from memory where they were read ahead.
 function keepReadFilesInMemory(FS) {
@@ -137,7 +187,7 @@ const userPaths = (line) => line.replace(/\/in\//g, "").replace(/\/out\//g, "");
 function run(args) {
   lines = [];
   errors = [];
-  const status = keldor.callMain(args);
+  const status = withOutput(() => keldor.callMain(args));
   return { status, out: text(lines), err: text(errors) };
 }
 
@@ -161,7 +211,8 @@ function settingsFromInit(folder) {
   removeTree(path);
   lines = [];
   errors = [];
-  const json = keldor.ccall("keldor_web_init", "string", ["string", "string", "string"], [folder, path, `${game.folder}/`]);
+  const json = withOutput(() =>
+    keldor.ccall("keldor_web_init", "string", ["string", "string", "string"], [folder, path, `${game.folder}/`]));
   const report = JSON.parse(json);
   report.errors = errors.map(userPaths);
   report.lines = report.lines.map(userPaths);
@@ -188,8 +239,8 @@ function convert(settingsPath, dryRun) {
   problems = [];
   liveProblems = !dryRun;
   progress = { last: 0, pending: null };
-  const status = keldor.ccall("keldor_web_convert", "number", ["string", "string", "string", "number"],
-    [settingsPath, `${game.root}/${game.folder}`, "/out", dryRun ? 1 : 0]);
+  const status = withOutput(() => keldor.ccall("keldor_web_convert", "number", ["string", "string", "string", "number"],
+    [settingsPath, `${game.root}/${game.folder}`, "/out", dryRun ? 1 : 0]));
   if (progress.pending) tellProgress(progress.pending, true);
   liveProblems = false;
   return { status, lines: lines.map(userPaths), reasons: reasons.concat(errors).map(userPaths),
