@@ -93,8 +93,13 @@ async function main() {
     await page.waitForFunction(() => window.keldorTimes.settingsShown !== undefined, { timeout: 600000 });
   };
   const checked = () => page.waitForFunction(() => window.keldorTimes.checked !== undefined, { timeout: 600000 });
+  // The outcome, once the package's index is shown as well (it follows the
+  // outcome a moment later).
   const converted = async () => {
     await page.waitForFunction(() => window.keldorTimes.converted !== undefined, { timeout: 600000 });
+    if (await page.$eval("#outcome", (e) => e.className !== "outcome-failed")) {
+      await page.waitForFunction(() => window.keldorTimes.indexShown !== undefined, { timeout: 600000 });
+    }
     return text(page, "#outcome");
   };
   const convert = async () => {

@@ -378,6 +378,7 @@ function startConversion() {
   $("pictures").replaceChildren();
   window.keldorProgress = [];
   delete window.keldorTimes.converted;
+  delete window.keldorTimes.indexShown;
   window.keldorTimes.convertClicked = performance.now();
   state.total = (state.checked && state.checked.summary) || null;
   state.convertStarted = performance.now();
@@ -460,9 +461,11 @@ function converted(m) {
   $("download-box").append(link);
   $("package-size").textContent = `${m.blob.size.toLocaleString("en")} bytes`;
   $("handheld-note").hidden = false;
-  showIndex(m.index);
   Object.assign(window.keldorTimes, { converted: performance.now(), convertSeconds: m.seconds,
     handSeconds: m.handSeconds, indexSeconds: m.indexSeconds });
+  // The outcome and the download are drawn first; the index of a large
+  // package follows a moment later.
+  setTimeout(() => showIndex(JSON.parse(m.index)), 0);
 }
 
 // --- What the package holds ----------------------------------------------------------
@@ -491,6 +494,7 @@ function showIndex(index) {
     }
     body.append(fragment);
     if (at < rows.length) setTimeout(batch, 0);
+    else window.keldorTimes.indexShown = performance.now();
   })();
   showPictures(index.entries.map((e, i) => ({ ...e, index: i })).filter((e) => e.kind === "picture"));
 }

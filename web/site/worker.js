@@ -51,6 +51,7 @@ async function load(threads) {
   writeLinesAtOnce(keldor.FS);
   keepReadFilesInMemory(keldor.FS);
   widenNameTable(keldor.FS);
+  rememberGameLookups(keldor.FS);
   growWrittenFilesFaster(keldor.FS);
   keldor.FS.mkdir(game.root);
   keldor.FS.mkdir("/work");
@@ -140,6 +141,26 @@ function widenNameTable(FS) {
   }
 }
 
+// Each game file is looked up by its path several times (listed, its name
+// resolved, opened), and the runtime walks the whole path anew each time:
+// most of a second of a 40,000-file conversion. The game's mount is
+// read-only and changes only when another game is chosen (mountGame), so
+// what a path under it leads to is kept.
+const gameLookups = new Map();
+function rememberGameLookups(FS) {
+  const lookupPath = FS.lookupPath;
+  FS.lookupPath = function (path, opts = {}) {
+    const keep = typeof path === "string" && path.startsWith(`${game.root}/`) && !opts.parent && !opts.recurse_count;
+    if (!keep) return lookupPath.call(this, path, opts);
+    let found = gameLookups.get(path);
+    if (found === undefined) {
+      found = lookupPath.call(this, path, opts);
+      gameLookups.set(path, found);
+    }
+    return found;
+  };
+}
+
 // A file written in memory (the package) grows by an eighth at a time past
 // 1 MiB, each time copied whole: a 20 MiB package was copied some 25 times,
 // seconds of a conversion. It doubles up to 256 MiB and then grows by a
@@ -164,6 +185,7 @@ function growWrittenFilesFaster(FS) {
 function mountGame(m) {
   const FS = keldor.FS;
   if (game.folder !== null) FS.unmount(game.root);
+  gameLookups.clear();
   const blobs = [];
   for (const batch of m.batches) {
     const all = new Uint8Array(batch.buffer);
@@ -301,7 +323,9 @@ const handlers = {
     packagePath = `/result/${name}`;
     FS.writeFile(packagePath, bytes, { canOwn: true });
     const handed = performance.now();
-    const index = JSON.parse(keldor.ccall("keldor_web_index", "string", ["string"], [packagePath]));
+    // As the program wrote it: one string crosses to the page far faster
+    // than the 32,767 objects it stands for.
+    const index = keldor.ccall("keldor_web_index", "string", ["string"], [packagePath]);
     const indexSeconds = (performance.now() - handed) / 1000;
     post({ type: "converted", status: result.status, console, reasons: result.reasons, problems: result.problems,
       seconds, name, blob, summary: made.summary, index, handSeconds: (handed - started) / 1000 - seconds, indexSeconds });
