@@ -69,7 +69,7 @@ async function load(threads) {
 // Here the bytes are kept as they are written and decoded once, when the
 // command has run (takeOutput); a line not yet ended waits for the rest, as
 // the terminal would have it wait.
-const output = new Map();  // by descriptor: { chunks, pending, sink }
+const output = new Map();  // by descriptor: { chunks, pending, decoder, sink }
 function writeLinesAtOnce(FS) {
   for (const [fd, sink] of [[1, (line) => lines.push(line)], [2, (line) => errors.push(line)]]) {
     const stream = FS.getStream(fd);

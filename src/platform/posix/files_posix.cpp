@@ -225,8 +225,8 @@ Result<InputFile> OpenNativeInputFile(const std::string& native_path) {
     }
     return LastSystemFailure();
   }
-  // O_NONBLOCK stays set: it changes nothing for a regular file, and each
-  // system call saved counts in a game of 40,000 files.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   std::FILE* file = fdopen(fd, "rb");
   if (file == nullptr) {
     const int cause = errno;
