@@ -8,8 +8,11 @@ namespace keldor {
 
 namespace {
 
-// Enough queued entries to keep every worker busy.
-constexpr size_t kMaxQueuedEntriesPerWorker = 4;
+// Enough queued entries to keep every worker busy. Entries of a few KiB
+// (a voice folder) are compressed in moments, and each wait for a result
+// costs a hand-over between threads: a deeper queue lets the reader run on
+// (the byte bound still caps the memory).
+constexpr size_t kMaxQueuedEntriesPerWorker = 32;
 
 // LZO's documented worst case for LZO1X output.
 size_t CompressBound(size_t input_size) { return input_size + input_size / 16 + 64 + 3; }

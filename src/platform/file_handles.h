@@ -22,7 +22,8 @@ class InputFile {
  public:
   explicit InputFile(FileHandle handle);
   // For a file whose size the opener has already asked the system for.
-  InputFile(FileHandle handle, uint64_t size) : handle_(std::move(handle)), size_(size) {}
+  // The file is at its start, as an open leaves it.
+  InputFile(FileHandle handle, uint64_t size) : handle_(std::move(handle)), size_(size), position_(0) {}
   uint64_t size() const { return size_; }
   // Reads up to out.size() bytes at the offset; returns how many were read.
   [[nodiscard]] size_t ReadAt(uint64_t offset, std::span<uint8_t> out);
@@ -33,6 +34,9 @@ class InputFile {
  private:
   FileHandle handle_;
   uint64_t size_ = 0;
+  // Where the next read starts, when that is known: a read that follows on
+  // from the last one (or the first at 0) asks the system for no seek.
+  std::optional<uint64_t> position_;
   std::string read_error_;
 };
 

@@ -37,12 +37,15 @@ size_t InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) {
   read_error_ = "the file ends before the bytes asked for";
   if (offset >= size_) return 0;
   errno = 0;
-  if (SeekTo(handle_.get(), offset) != 0) {
+  if (position_ != offset && SeekTo(handle_.get(), offset) != 0) {
+    position_.reset();
     read_error_ = std::strerror(errno);
     return 0;
   }
   const size_t read = std::fread(out.data(), 1, out.size(), handle_.get());
+  position_.reset();
   if (read == out.size()) {
+    position_ = offset + read;
     read_error_.clear();
   } else if (std::ferror(handle_.get())) {
     read_error_ = errno != 0 ? std::strerror(errno) : "the system could not read it";

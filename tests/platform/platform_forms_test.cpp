@@ -72,6 +72,31 @@ TEST(Files, PathsWrittenForWindowsOpenAsTheyName) {
   EXPECT_FALSE(OpenInputFile(base + "Data\\missing.bin"));
 }
 
+// Reads that follow on from the last one, go back, or run past the end each
+// give the bytes at their own offset.
+TEST(Files, ReadsGiveTheBytesAtTheirOffsetInAnyOrder) {
+  TempFolder folder;
+  folder.Write("f.bin", std::string("0123456789"));
+  auto file = OpenInputFile(Native(Root(folder) / "f.bin"));
+  ASSERT_TRUE(file);
+  struct Read {
+    uint64_t offset;
+    size_t length;
+    std::string bytes;
+  };
+  for (const Read& read : std::vector<Read>{{0, 4, "0123"},  // the first, at the start
+                                            {4, 3, "456"},   // on from the last
+                                            {2, 2, "23"},    // back
+                                            {8, 5, "89"},    // past the end: short
+                                            {7, 2, "78"},    // after a short read
+                                            {9, 1, "9"}}) {
+    std::vector<uint8_t> out(read.length);
+    const size_t got = file->ReadAt(read.offset, out);
+    EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(got)), read.bytes)
+        << "at " << read.offset;
+  }
+}
+
 // A name in Shift-JIS whose first character ends in the byte 0x5C (ソ) is
 // made in the platform's form and found again by the settings' form.
 TEST(Files, JapaneseNamesAreMadeAndFound) {

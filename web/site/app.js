@@ -456,16 +456,26 @@ function converted(m) {
   if (problems) outcome.append(element("p", "The problems below say what the package lacks or holds altered.", "advice"));
   const link = element("a", `Download ${m.name}`);
   link.id = "download";
-  link.href = objectUrl("package", m.blob);
   link.download = m.name;
+  // The link's address is made when the package is first wanted. Making it
+  // has the browser take in the whole package, which for one of 20 MiB took
+  // half a second that the outcome need not wait for.
+  link.href = "#";
+  const address = () => {
+    if (link.getAttribute("href") === "#") link.href = objectUrl("package", m.blob);
+  };
+  for (const wanted of ["pointerenter", "focus", "click"]) link.addEventListener(wanted, address);
   $("download-box").append(link);
   $("package-size").textContent = `${m.blob.size.toLocaleString("en")} bytes`;
   $("handheld-note").hidden = false;
   Object.assign(window.keldorTimes, { converted: performance.now(), convertSeconds: m.seconds,
-    handSeconds: m.handSeconds, indexSeconds: m.indexSeconds });
-  // The outcome and the download are drawn first; the index of a large
-  // package follows a moment later.
-  setTimeout(() => showIndex(JSON.parse(m.index)), 0);
+    handSeconds: m.handSeconds });
+}
+
+// The index of the package just made, which follows its outcome.
+function indexMade(m) {
+  window.keldorTimes.indexSeconds = m.indexSeconds;
+  showIndex(JSON.parse(m.index));
 }
 
 // --- What the package holds ----------------------------------------------------------
@@ -613,6 +623,7 @@ worker.onmessage = (event) => {
     case "progress": showProgress(m); break;
     case "problem": addProblem(m); break;
     case "converted": converted(m); break;
+    case "index": indexMade(m); break;
     case "picture": drawPicture(m); break;
     case "inspected": inspected(m); break;
     case "failed":

@@ -165,17 +165,40 @@ function rememberGameLookups(FS) {
 // 1 MiB, each time copied whole: a 20 MiB package was copied some 25 times,
 // seconds of a conversion. It doubles up to 256 MiB and then grows by a
 // quarter, which leaves it at most that much too large.
+//
+// While a conversion runs, a file that grows is given at once the room the
+// whole package may take (the dry run's count of what goes in, each entry as
+// LZO may leave it at worst): the temporary store and the package then grow
+// without a copy, and room never written to costs the machine nothing.
+let roomForOutput = 0;
+// Room of the size wished for, or of the size needed when the browser will
+// not give that much.
+function withRoom(wished, needed) {
+  try {
+    return new Uint8Array(wished);
+  } catch (e) {
+    if (wished === needed) throw e;
+    return new Uint8Array(needed);
+  }
+}
 function growWrittenFilesFaster(FS) {
   const MEMFS = FS.filesystems.MEMFS;
   MEMFS.expandFileStorage = function (node, wanted) {
     wanted >>>= 0;
     const capacity = node.contents ? node.contents.length : 0;
     if (capacity >= wanted) return;
-    const grown = Math.floor(capacity * (capacity < 256 * 1024 * 1024 ? 2 : 1.25));
+    const grown = Math.max(wanted, 256, Math.floor(capacity * (capacity < 256 * 1024 * 1024 ? 2 : 1.25)));
     const old = node.contents;
-    node.contents = new Uint8Array(Math.max(wanted, grown, 256));
+    node.contents = withRoom(Math.max(grown, roomForOutput), grown);
     if (node.usedBytes > 0) node.contents.set(old.subarray(0, node.usedBytes), 0);
   };
+}
+
+// The bytes of a file the program wrote in memory, as they stand (no copy):
+// for a file about to be removed, whose bytes are handed on.
+function writtenBytes(path) {
+  const node = keldor.FS.lookupPath(path).node;
+  return node.contents ? node.contents.subarray(0, node.usedBytes) : new Uint8Array(0);
 }
 
 // The chosen files under /in as the browser names them ("GAME/DATA/X.PDT"):
@@ -244,8 +267,10 @@ function settingsFromInit(folder) {
 
 // The settings as the program reads them, and its dry run of them on the game:
 // what each item takes and every problem, before anything is converted.
+let lastCount = null;  // what the last dry run counted: { entries, bytesIn }
 function check(settingsPath) {
   const result = convert(settingsPath, true);
+  lastCount = result.status === 0 && made ? made.summary : null;
   return { status: result.status, lines: result.lines, reasons: result.reasons, problems: result.problems,
     summary: made && made.summary };
 }
@@ -261,8 +286,15 @@ function convert(settingsPath, dryRun) {
   problems = [];
   liveProblems = !dryRun;
   progress = { last: 0, pending: null };
-  const status = withOutput(() => keldor.ccall("keldor_web_convert", "number", ["string", "string", "string", "number"],
-    [settingsPath, `${game.root}/${game.folder}`, "/out", dryRun ? 1 : 0]));
+  roomForOutput = !dryRun && lastCount
+    ? Math.floor(lastCount.bytesIn + lastCount.bytesIn / 16 + 160 * lastCount.entries + 4096) : 0;
+  let status;
+  try {
+    status = withOutput(() => keldor.ccall("keldor_web_convert", "number", ["string", "string", "string", "number"],
+      [settingsPath, `${game.root}/${game.folder}`, "/out", dryRun ? 1 : 0]));
+  } finally {
+    roomForOutput = 0;
+  }
   if (progress.pending) tellProgress(progress.pending, true);
   liveProblems = false;
   return { status, lines: lines.map(userPaths), reasons: reasons.concat(errors).map(userPaths),
@@ -310,10 +342,11 @@ const handlers = {
       return;
     }
     // The package leaves the program's memory for a Blob (which the browser
-    // may keep on disk) to download.
+    // may keep on disk) to download. The file's own bytes are taken, not a
+    // copy of them: the folder they were in goes next.
     const FS = keldor.FS;
     const name = made.path.split("/").pop();
-    const bytes = FS.readFile(made.path);
+    const bytes = writtenBytes(made.path);
     const blob = new Blob([bytes]);
     removeTree("/out");
     // The index and the pictures read the package from memory: read where
@@ -323,12 +356,14 @@ const handlers = {
     packagePath = `/result/${name}`;
     FS.writeFile(packagePath, bytes, { canOwn: true });
     const handed = performance.now();
+    // The outcome and the download go first: the index of a large package
+    // takes a moment more to make, and follows.
+    post({ type: "converted", status: result.status, console, reasons: result.reasons, problems: result.problems,
+      seconds, name, blob, summary: made.summary, handSeconds: (handed - started) / 1000 - seconds });
     // As the program wrote it: one string crosses to the page far faster
     // than the 32,767 objects it stands for.
     const index = keldor.ccall("keldor_web_index", "string", ["string"], [packagePath]);
-    const indexSeconds = (performance.now() - handed) / 1000;
-    post({ type: "converted", status: result.status, console, reasons: result.reasons, problems: result.problems,
-      seconds, name, blob, summary: made.summary, index, handSeconds: (handed - started) / 1000 - seconds, indexSeconds });
+    post({ type: "index", index, indexSeconds: (performance.now() - handed) / 1000 });
   },
 
   picture(m) {

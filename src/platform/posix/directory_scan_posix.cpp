@@ -52,7 +52,9 @@ std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
     // A name that cannot be reached (a link to nothing or to itself, a link
     // through a folder that cannot be entered) is listed: opening it tells
     // the reader why it is left out, where skipping it here said nothing.
-    if (stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+    // A plain file, as the listing itself says, is no folder: only other
+    // entries (links, or a system that does not say) are looked at.
+    if (entry->d_type != DT_REG && stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
     const std::u16string units = IsUtf8(name) ? Utf8ToUtf16(name) : NameUnits(name);
     entries.push_back({ListingKeyOf(name, units), DirectoryEntry{listed.value_or(name), false, listed.has_value()}});
   }

@@ -102,13 +102,15 @@ std::optional<std::string> PlainNativePath(std::string_view path) {
 
 }  // namespace
 
-std::optional<std::string> ResolveExistingPath(std::string_view path) {
+namespace {
+
+// ResolveExistingPath, and what the system said of the path it found.
+std::optional<std::string> Resolve(std::string_view path, struct stat& info) {
   if (path.empty()) return std::nullopt;
   // A path that exists as it is written matches itself at every component:
   // one look at the whole path does for a look at each component (a game of
   // 40,000 files took init a million looks).
   if (std::optional<std::string> whole = PlainNativePath(path)) {
-    struct stat info;
     if (Exists(*whole, &info)) {
       if (IsPathSeparator(path.back()) && !S_ISDIR(info.st_mode)) return std::nullopt;
       return whole;
@@ -126,13 +128,19 @@ std::optional<std::string> ResolveExistingPath(std::string_view path) {
     current = Join(current, *match);
   }
   if (current.empty()) current = ".";
-  struct stat info;
   if (!Exists(current, &info)) return std::nullopt;
   if (IsPathSeparator(path.back())) {
     if (!S_ISDIR(info.st_mode)) return std::nullopt;
     if (current.back() != '/') current.push_back('/');
   }
   return current;
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveExistingPath(std::string_view path) {
+  struct stat info;
+  return Resolve(path, info);
 }
 
 namespace {
@@ -189,18 +197,23 @@ std::optional<std::string> NameInItsFolder(std::string_view path) {
 
 }  // namespace
 
-Result<InputFile> OpenNativeInputFile(const std::string& native_path) {
-  refusal.clear();
+namespace {
+
+// Opens the file at the native path; `seen` is what a look at the path just
+// before said of it, when there was one.
+Result<InputFile> OpenFound(const std::string& native_path, [[maybe_unused]] const struct stat* seen) {
   // Opening a pipe for reading waits for a writer, and a device may never
   // answer: the kind is checked on the open descriptor, which a check
   // before the open could not promise (the name may change in between).
 #ifdef __EMSCRIPTEN__
   // The WebAssembly runtime's file system under node drops O_NONBLOCK, so
   // there the kind is checked before the open as well: a pipe would block
-  // the whole program.
+  // the whole program. A path just resolved comes with what the system
+  // said of it then, which does for that look.
   struct stat ahead {};
-  if (stat(native_path.c_str(), &ahead) == 0 && !S_ISREG(ahead.st_mode) && !S_ISDIR(ahead.st_mode)) {
-    Refuse(KindOf(ahead.st_mode));
+  if (seen == nullptr && stat(native_path.c_str(), &ahead) == 0) seen = &ahead;
+  if (seen != nullptr && !S_ISREG(seen->st_mode) && !S_ISDIR(seen->st_mode)) {
+    Refuse(KindOf(seen->st_mode));
     return LastSystemFailure();
   }
 #endif
@@ -225,8 +238,11 @@ Result<InputFile> OpenNativeInputFile(const std::string& native_path) {
     }
     return LastSystemFailure();
   }
+#ifndef __EMSCRIPTEN__
+  // (The WebAssembly runtime's files never wait, whatever the flag says.)
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+#endif
   std::FILE* file = fdopen(fd, "rb");
   if (file == nullptr) {
     const int cause = errno;
@@ -237,16 +253,24 @@ Result<InputFile> OpenNativeInputFile(const std::string& native_path) {
   return InputFile(FileHandle(file), static_cast<uint64_t>(info.st_size));
 }
 
+}  // namespace
+
+Result<InputFile> OpenNativeInputFile(const std::string& native_path) {
+  refusal.clear();
+  return OpenFound(native_path, nullptr);
+}
+
 Result<InputFile> OpenInputFile(std::string_view path) {
   refusal.clear();
-  auto native = ResolveExistingPath(path);
+  struct stat info;
+  auto native = Resolve(path, info);
   if (!native) {
     std::optional<std::string> named = NameInItsFolder(path);
     errno = ENOENT;
     if (named) ExplainUnreachable(*named);
     return LastSystemFailure();
   }
-  return OpenNativeInputFile(*native);
+  return OpenFound(*native, &info);
 }
 
 namespace {
