@@ -135,21 +135,38 @@ const char* WeightName(Weight weight) {
 
 // Counts as the progress line of the command line counts, handed to the
 // page after every entry: the builder calls it on the program's main thread.
+// The page draws the progress ten times a second at most, and a game of
+// 40,000 small files gives 80,000 events: they reach the page in bunches
+// (every 256 events, or each MiB read or stored), and the last as it ends.
 class PageProgress final : public BuildObserver {
  public:
   void EntryRead(uint64_t unpacked_size) override {
     ++entries_read_;
     bytes_read_ += unpacked_size;
-    Tell();
+    Counted(unpacked_size);
   }
   void EntryStored(uint64_t unpacked_size, uint64_t) override {
     ++entries_stored_;
     bytes_stored_ += unpacked_size;
-    Tell();
+    Counted(unpacked_size);
+  }
+  // Tells what is not told yet.
+  void Flush() {
+    if (events_untold_ > 0) Tell();
   }
 
  private:
-  void Tell() const {
+  static constexpr uint32_t kEventsPerTelling = 256;
+  static constexpr uint64_t kBytesPerTelling = 1u << 20;
+
+  void Counted(uint64_t bytes) {
+    ++events_untold_;
+    bytes_untold_ += bytes;
+    if (events_untold_ >= kEventsPerTelling || bytes_untold_ >= kBytesPerTelling) Tell();
+  }
+  void Tell() {
+    events_untold_ = 0;
+    bytes_untold_ = 0;
     keldor_web_progress(static_cast<double>(entries_read_), static_cast<double>(entries_stored_),
                         static_cast<double>(bytes_read_), static_cast<double>(bytes_stored_));
   }
@@ -157,6 +174,8 @@ class PageProgress final : public BuildObserver {
   uint64_t entries_stored_ = 0;
   uint64_t bytes_read_ = 0;
   uint64_t bytes_stored_ = 0;
+  uint32_t events_untold_ = 0;
+  uint64_t bytes_untold_ = 0;
 };
 
 // The batch run's standard error, a line at a time. Each problem reaches
@@ -292,6 +311,7 @@ EMSCRIPTEN_KEEPALIVE int keldor_web_convert(const char* settings, const char* ga
   };
   RunSummary summary;
   const RunResult result = ConvertGame(*console, answers, setup, &summary);
+  progress.Flush();
   reasons.Flush();
   if (result != RunResult::kPackageWritten) return kExitFailure;
   // What `keldor convert` sums up on its last line.
