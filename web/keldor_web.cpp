@@ -20,9 +20,11 @@
 #include "convert/conversion_run.h"
 #include "init/init_command.h"
 #include "inspect/reduced_picture.h"
+#include "package/package_builder.h"
 #include "package/package_reader.h"
 #include "platform/chosen_paths.h"
 #include "platform/console.h"
+#include "platform/folders.h"
 
 // clang-format off
 EM_JS(void, keldor_web_progress, (double entries_read, double entries_stored, double bytes_read,
@@ -236,6 +238,35 @@ void SetUpConsoleOnce() {
   (void)set_up;
 }
 
+// Standard output of a run, passed on 64 KiB at a time: a line at a time, a
+// game of 40,000 files made some 40,000 calls into the page's runtime. The
+// page takes a run's output whole once it has ended, and asks no questions
+// on the way, so nothing waits for a line. The text is UTF-8, as the page
+// reads it.
+class BunchedOutput final : public Console {
+ public:
+  explicit BunchedOutput(std::unique_ptr<Console> output) : output_(std::move(output)) {}
+  ~BunchedOutput() override { Flush(); }
+  void Write(std::string_view cp932_text) override { Keep(Cp932ToUtf8(cp932_text)); }
+  void WriteNative(std::string_view native_text) override { Keep(native_text); }
+
+ private:
+  static constexpr size_t kBunch = 64 * 1024;
+
+  void Keep(std::string_view text) {
+    kept_ += text;
+    if (kept_.size() >= kBunch) Flush();
+  }
+  void Flush() {
+    if (kept_.empty()) return;
+    output_->WriteNative(kept_);
+    kept_.clear();
+  }
+
+  std::unique_ptr<Console> output_;
+  std::string kept_;
+};
+
 // Console text kept as lines (UTF-8), for a report the page lays out itself.
 class CollectedText final : public Console {
  public:
@@ -297,7 +328,7 @@ EMSCRIPTEN_KEEPALIVE int keldor_web_convert(const char* settings, const char* ga
   auto folder = AbsoluteFolderPath(game_folder);
   auto output = AbsoluteFolderPath(out_base);
   if (!settings_path || !folder || !output) return kExitUsage;
-  auto console = MakeStandardConsole();
+  auto console = std::make_unique<BunchedOutput>(MakeStandardConsole());
   PageReasons reasons;
   PageProgress progress;
   PageAnswers answers(*settings_path, *folder);
@@ -423,6 +454,40 @@ EMSCRIPTEN_KEEPALIVE const char* keldor_web_index(const char* package_path) {
   }
   json.Close(']').Close('}');
   return Handed(json.text());
+}
+
+// The browser compiles the program in two steps: quickly when it loads, and
+// fully once a piece of it has run for a while. What a conversion runs
+// beyond its dry run (the builder, the compressors, the index) thus ran on
+// the quick compilation in a session's first conversion, which took half as
+// long again as the next. The page has a small package of made-up entries
+// built and its index read once, while the user is choosing a game; the
+// folder is the page's own, and is left empty.
+EMSCRIPTEN_KEEPALIVE void keldor_web_warm_up(const char* folder) {
+  using namespace keldor;
+  class Unheard final : public RunEvents {
+    void Report(Problem) override {}
+  } events;
+  const std::string path = std::string(folder) + "WARM.PAK";
+  {
+    PackageBuilder builder(events);
+    if (!builder.Open(folder)) return;
+    std::vector<uint8_t> data(2048);
+    uint32_t state = 1;
+    for (int entry = 0; entry < 4000; ++entry) {
+      // Runs and repeats among noise, as game files have them; each entry
+      // its own, so that none is stored as a copy of another.
+      for (size_t i = 0; i < data.size(); ++i) {
+        state = state * 1103515245u + 12345u;
+        data[i] = (state >> 24) < 96 && i > 0 ? data[i / 2] : static_cast<uint8_t>(state >> 16);
+      }
+      builder.AddEntry(FormatText("W%05d.OGG", entry), data);
+    }
+    if (!builder.Finish(path, PackageHeader{})) return;
+  }
+  (void)keldor_web_index(path.c_str());
+  Handed({});
+  RemoveFile(path);
 }
 
 // Lets go of the package the pictures came from (a new one replaces it).

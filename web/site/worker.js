@@ -56,6 +56,8 @@ async function load(threads) {
   keldor.FS.mkdir(game.root);
   keldor.FS.mkdir("/work");
   post({ type: "ready", threads });
+  keldor.FS.mkdir("/warm");
+  keldor.ccall("keldor_web_warm_up", null, ["string"], ["/warm/"]);
 }
 
 // --- The game's files --------------------------------------------------------------
