@@ -212,6 +212,12 @@ class InterruptTest : public OutputSafetyTest, public ::testing::WithParamInterf
 TEST_P(InterruptTest, InterruptDeletesTheTemporaryFiles) {
   TempFolder scratch;
   const int signal_number = GetParam().signal_number;
+  // A signal that whoever started the tests ignores (nohup) stays ignored by
+  // the program, as it should.
+  struct sigaction inherited {};
+  if (sigaction(signal_number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
+    GTEST_SKIP() << GetParam().name << " is ignored by whoever started the tests";
+  }
   int status = RunInChild(
       [&] {
         StringConsole console;
