@@ -171,7 +171,10 @@ function rememberGameLookups(FS) {
 // While a conversion runs, a file that grows is given at once the room the
 // whole package may take (the dry run's count of what goes in, each entry as
 // LZO may leave it at worst): the temporary store and the package then grow
-// without a copy, and room never written to costs the machine nothing.
+// without a copy, and room never written to costs the machine nothing. The
+// room asked for at once stops at 256 MiB: the browser counts it whole, and
+// a larger package grows as before.
+const kMostRoomAtOnce = 256 * 1024 * 1024;
 let roomForOutput = 0;
 // Room of the size wished for, or of the size needed when the browser will
 // not give that much.
@@ -289,7 +292,8 @@ function convert(settingsPath, dryRun) {
   liveProblems = !dryRun;
   progress = { last: 0, pending: null };
   roomForOutput = !dryRun && lastCount
-    ? Math.floor(lastCount.bytesIn + lastCount.bytesIn / 16 + 160 * lastCount.entries + 4096) : 0;
+    ? Math.min(kMostRoomAtOnce, Math.floor(lastCount.bytesIn + lastCount.bytesIn / 16 + 160 * lastCount.entries + 4096))
+    : 0;
   let status;
   try {
     status = withOutput(() => keldor.ccall("keldor_web_convert", "number", ["string", "string", "string", "number"],
