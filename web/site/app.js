@@ -196,7 +196,16 @@ async function readAhead(files) {
   return { batches, rest: files.slice(count), bytesRead };
 }
 
-$("game-folder").addEventListener("change", (e) => gameChosen(fromInput(e.target.files)));
+$("game-folder").addEventListener("change", (e) => {
+  const files = fromInput(e.target.files);
+  // The page keeps the files; the input lets go of them. A file input's
+  // choice is part of the state the page reports to the browser whenever
+  // that state changes, every path of it: for a game of 40,000 files, 17 MB
+  // that the browser took two and a half seconds to take in, in the middle
+  // of a conversion. (Cleared, the same folder can also be chosen again.)
+  e.target.value = "";
+  gameChosen(files);
+});
 $("settings-file").addEventListener("change", () => { if (state.files.length) gameChosen(state.files); });
 
 function dropZone(zone, onDrop) {
