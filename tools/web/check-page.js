@@ -13,7 +13,8 @@
 //    the lines `keldor convert` writes on standard error, counted as it counts;
 //  - a settings file that fails its checks: shown failed before Convert;
 //  - the folder above the game picked: the error names the subfolder to pick;
-//  - a game of 4,000 small files: settings, conversion, the native bytes.
+//  - a game of 4,000 small files: settings, conversion, the native bytes;
+//    the folder input holds no files once the page has taken them.
 //
 //   node check-page.js URL SHOTS_DIR isolated|plain CASES_DIR
 //
@@ -254,6 +255,10 @@ async function main() {
     // --- A game of 4,000 small files ----------------------------------------------------
     await fresh();
     await pickGame(cases("many"));
+    // The page keeps the files; an input that kept them too would have the
+    // browser take in every path again whenever the page's state changes.
+    check(await page.$eval("#game-folder", (e) => e.files.length === 0 && e.value === ""),
+      "the 4,000-file game: the folder input lets go of the files once the page has them");
     await checked();
     const many = await page.evaluate(() => window.keldorTimes);
     await convert();
