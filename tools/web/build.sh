@@ -11,7 +11,8 @@ usage() {
 Usage: tools/web/build.sh [--with-tests | --help]
 
 Builds the web forms of KELDOR into build-web/, in this order:
-  1. installs what is missing: emscripten, binaryen and chromium from Debian
+  1. installs what is missing: emscripten, binaryen, chromium and a Japanese
+     font (fonts-ipafont-gothic) from Debian
      (apt-get --no-install-recommends, so node stays the one installed), the
      tools to fetch Debian source packages, and puppeteer-core and fflate from
      npm at the versions pinned in tools/web/package-lock.json (puppeteer-core
@@ -67,7 +68,9 @@ elapsed() { echo "$((SECONDS - started))s"; }
 
 # --- 1. Packages -------------------------------------------------------------
 install_packages() {
-  local packages=(emscripten binaryen chromium dpkg-dev cmake ninja-build pkg-config libcli11-dev xz-utils)
+  # (The font: the page shows the program's Japanese lines, and the
+  # screenshots of the page check show them as empty boxes without one.)
+  local packages=(emscripten binaryen chromium fonts-ipafont-gothic dpkg-dev cmake ninja-build pkg-config libcli11-dev xz-utils)
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
   local missing=() p
