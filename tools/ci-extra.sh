@@ -76,9 +76,12 @@ fuzz_leg() {
     rm -rf "$work" "$artifacts"
     mkdir -p "$work" "$artifacts"
     echo "-- fuzz_$target for ${seconds}s"
+    local limits=(-rss_limit_mb=4096)
+    # The package reader's memory must follow what a body yields, not what its index claims.
+    if [ "$target" = package_memory ]; then limits=(-rss_limit_mb=512 -malloc_limit_mb=256); fi
     # New inputs go to a scratch folder; the committed corpus is only read.
     "build-fuzz-ci/tools/fuzz/fuzz_$target" "$work" "$root/$corpus" -dict="$root/tools/fuzz/keldor.dict" \
-      -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=4096 \
+      -max_total_time="$seconds" -max_len=65536 -timeout=10 "${limits[@]}" \
       -artifact_prefix="$artifacts/" -print_final_stats=1 2>&1 | grep -E "^(stat::number_of_executed_units|stat::average_exec_per_sec|==|SUMMARY|fuzz property)" || true
     if [ -n "$(ls -A "$artifacts")" ]; then
       echo "fuzz_$target found a failing input: $(ls "$artifacts")"

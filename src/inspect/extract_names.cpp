@@ -1,5 +1,6 @@
 #include "inspect/extract_names.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/ascii_case.h"
@@ -17,21 +18,6 @@ constexpr char kReplacement = '_';
 
 bool IsUnsafeByte(unsigned char byte) { return LeavesTheFolder(byte) || IsRefusedByWindows(byte); }
 
-// Windows opens a device for these names, whatever the extension, and
-// whatever blanks stand before it ("CON .TXT" is the console too).
-bool IsDeviceName(const std::string& name) {
-  std::string stem = name.substr(0, name.find('.'));
-  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  UpperAscii(stem);
-  static constexpr std::array<std::string_view, 6> kDevices{"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  for (std::string_view device : kDevices) {
-    if (stem == device) return true;
-  }
-  // COM0 to COM9 and LPT0 to LPT9; the superscript digits that Windows also
-  // takes have no Shift-JIS form, so no entry name holds one.
-  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '0' && stem[3] <= '9';
-}
-
 }  // namespace
 
 std::string SafeFileName(std::string_view cp932_name) {
@@ -45,7 +31,7 @@ std::string SafeFileName(std::string_view cp932_name) {
     }
   }
   for (size_t i = safe.size(); i > 0 && (safe[i - 1] == '.' || safe[i - 1] == ' '); --i) safe[i - 1] = kReplacement;
-  if (safe.empty() || IsDeviceName(safe)) safe.insert(safe.begin(), kReplacement);
+  if (safe.empty() || IsWindowsDeviceName(safe)) safe.insert(safe.begin(), kReplacement);
   return safe;
 }
 
@@ -72,14 +58,18 @@ std::string UniqueNames::Claim(const std::string& name, std::string_view compani
   // The number goes before the extension, so the file keeps its type.
   size_t dot = name.rfind('.');
   if (dot == 0 || dot == std::string::npos) dot = name.size();
-  std::string candidate = name;
-  for (unsigned number = 2;; ++number) {
-    std::string companion = candidate + std::string(companion_suffix);
+  auto numbered = [&](unsigned number) {
+    return number < 2 ? name : name.substr(0, dot) + FormatText("~%u", number) + name.substr(dot);
+  };
+  unsigned& next = next_number_[{name, std::string(companion_suffix)}];
+  for (unsigned number = std::max(next, 1u);; ++number) {
+    const std::string candidate = numbered(number);
+    const std::string companion = candidate + std::string(companion_suffix);
     if (IsFree(candidate) && (companion_suffix.empty() || IsFree(companion))) {
       for (const std::string& claimed : {candidate, companion}) taken_.merge(KeysOf(claimed));
+      next = number + 1;
       return candidate;
     }
-    candidate = name.substr(0, dot) + FormatText("~%u", number) + name.substr(dot);
   }
 }
 

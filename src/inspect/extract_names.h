@@ -4,9 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace keldor {
 
@@ -38,6 +40,11 @@ class UniqueNames {
   bool IsFree(const std::string& name) const;
   NativeForm native_;
   std::set<std::string> taken_;
+  // Per name and companion suffix, the number its next claim starts from:
+  // claims only ever take names, so every number below it is still taken,
+  // and thousands of entries of one name cost one step each, not a search
+  // through all the numbers handed out before.
+  std::map<std::pair<std::string, std::string>, unsigned> next_number_;
 };
 
 }  // namespace keldor

@@ -1,6 +1,7 @@
 #include "inspect/package_commands.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -11,9 +12,11 @@
 #include "package/package_reader.h"
 #include "package/package_verifier.h"
 #include "platform/chosen_paths.h"
+#include "platform/file_beside.h"
 #include "platform/file_handles.h"
 #include "platform/folders.h"
 #include "platform/game_paths.h"
+#include "platform/interrupt_cleanup.h"
 
 namespace keldor {
 
@@ -191,18 +194,34 @@ int VerifyPackageCommand(const std::string& package_path, CommandOutput output, 
 
 namespace {
 
-// Writes one file, replacing whatever stands under the name (a link there
-// is removed, not followed). A file cut short is not left behind. The
-// failure carries the system's reason.
-Result<Done> WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
-  RemoveFile(path);
-  Result<OutputFile> file = OpenOutputFile(path);
-  if (!file) return file.why();
-  const Result<Done> written = file->Write(bytes);
-  const Result<Done> closed = file->Close();
-  if (closed && written) return Done{};
-  RemoveFile(path);
-  return written ? closed : written;
+// What an interruption of an extract says; the line of a conversion speaks
+// of a package.
+constexpr char kExtractInterruptedLine[] =
+    "  Extraction interrupted: the file being written is deleted, the files written before it stay\n";
+
+// Writes one file whole beside its name and only then puts it under the
+// name, replacing whatever stood there (a link there is replaced, not
+// followed): neither an interruption nor a failure leaves a file cut short
+// under the name, and a file replaced stays until its successor is whole.
+// The failure carries the system's reason.
+Result<Done> WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, InterruptCleanup& cleanup,
+                            const std::function<void(const std::string&)>& before_move) {
+  Result<FileBeside> made = CreateFileBeside(path);
+  if (!made) return made.why();
+  const std::string temporary = made->path;
+  if (!cleanup.Track(temporary)) {
+    (void)made->file.Close();
+    RemoveFile(temporary);
+    return Failure{"an interruption could not delete its temporary file (a path too long)"};
+  }
+  Result<Done> done = made->file.Write(bytes);
+  const Result<Done> closed = made->file.Close();
+  if (done && !closed) done = closed;
+  if (done && before_move) before_move(temporary);
+  if (done) done = MoveIntoPlace(temporary, path);
+  if (!done) RemoveFile(temporary);
+  cleanup.Forget(temporary);
+  return done;
 }
 
 // What became of one entry's file.
@@ -214,8 +233,13 @@ enum class Written { kWritten, kExistsAlready };
 // be written.
 class ExtractWriter {
  public:
-  ExtractWriter(std::string folder, bool force, ProblemReporter& problems)
-      : folder_(std::move(folder)), force_(force), problems_(problems) {}
+  ExtractWriter(std::string folder, bool force, std::function<void(const std::string&)> before_move,
+                ProblemReporter& problems)
+      : folder_(std::move(folder)),
+        force_(force),
+        before_move_(std::move(before_move)),
+        cleanup_(kExtractInterruptedLine),
+        problems_(problems) {}
 
   // Written or left as it is (it exists already); a failure, reported
   // already, when the extract stops.
@@ -235,7 +259,7 @@ class ExtractWriter {
                         {}});
       return Failure{"the file does not fit on the disk"};
     }
-    if (Result<Done> done = WriteWholeFile(path, bytes); !done) {
+    if (Result<Done> done = WriteWholeFile(path, bytes, cleanup_, before_move_); !done) {
       problems_.Report(
           {ProblemKind::kCannotWrite,
            "cannot write " + Quoted(path) + " (" + done.error() + "); stopped, the files written so far stay",
@@ -269,6 +293,8 @@ class ExtractWriter {
  private:
   std::string folder_;
   bool force_;
+  std::function<void(const std::string&)> before_move_;
+  InterruptCleanup cleanup_;
   ProblemReporter& problems_;
   size_t existing_ = 0;
   std::string first_existing_;
@@ -331,7 +357,7 @@ int ExtractPackageCommand(const ExtractRequest& request, CommandOutput output) {
   ProblemReporter::Lines lines;
   lines.errors = [&output](std::string_view line) { output.err.Write(line); };
   ProblemReporter problems(std::move(lines));
-  ExtractWriter writer(*absolute_folder, request.force, problems);
+  ExtractWriter writer(*absolute_folder, request.force, request.before_move, problems);
 
   // Each body unpacks to exactly its unpacked size, so this bound holds
   // unless something is badly wrong; it caps the data written either way.

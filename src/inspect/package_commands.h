@@ -4,6 +4,7 @@
 // file gives a clear message and the status kExitFailure, never a crash.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "base/exit_codes.h"
@@ -37,10 +38,15 @@ struct ExtractRequest {
   // Reads an index whose bodies overlap or do not fill the file, and
   // replaces files that stand in the folder already.
   bool force = false;
+  // For tests: called with its temporary path when a file is written whole,
+  // just before it is put under its name.
+  std::function<void(const std::string& temporary_path)> before_move = {};
 };
 
 // Writes every entry's data into the folder (made when missing) under a safe
-// and unique form of its name. Refuses what list refuses and files that
+// and unique form of its name; each file is written beside its name and put
+// there when whole, and an interruption deletes the one being written (and
+// ends the process as InterruptCleanup says). Refuses what list refuses and files that
 // exist already (unless forced); stops, keeping what it wrote, before it
 // would write more than the index's unpacked sizes add up to or more than
 // the disk has room for.

@@ -2,6 +2,8 @@
 
 #include <lzo/lzo1x.h>
 
+#include <algorithm>
+
 #include "base/allocation.h"
 #include "base/byte_reader.h"
 #include "base/text_format.h"
@@ -15,6 +17,12 @@ namespace {
 // unpacked_size is a damaged record, refused before memory is reserved.
 constexpr uint64_t kMaxLzoExpansion = 256;
 constexpr uint64_t kLzoExpansionSlack = 4096;
+
+// The first room for a body's data, as a multiple of its size (at least
+// kFirstRoom), and the factor by which it grows when the stream fills it:
+// most bodies fit at once, and none is decoded more than three times.
+constexpr uint64_t kRoomGrowth = 8;
+constexpr uint64_t kFirstRoom = uint64_t{1} << 20;
 
 bool FitsExpansion(uint64_t packed_size, uint64_t unpacked_size) {
   return unpacked_size <= packed_size * kMaxLzoExpansion + kLzoExpansionSlack;
@@ -65,11 +73,27 @@ UnpackedBody UnpackBody(std::span<const uint8_t> body, uint32_t unpacked_size) {
   }
   // One spare byte shows a body that would give more than unpacked_size
   // (counted in 64 bits: 4 GiB and one byte is no size on a 32-bit system).
-  std::optional<std::vector<uint8_t>> room = TryAllocate(uint64_t{unpacked_size} + 1);
-  if (!room) return Failure{FormatText("not enough memory to unpack %u bytes", unpacked_size), ErrorKind::kOutOfMemory};
-  std::vector<uint8_t> data = std::move(*room);
-  lzo_uint produced = static_cast<lzo_uint>(data.size());
-  int code = lzo1x_decompress_safe(body.data(), static_cast<lzo_uint>(body.size()), data.data(), &produced, nullptr);
+  const uint64_t whole = uint64_t{unpacked_size} + 1;
+  // The size is the index's word, not the body's: the room starts at what
+  // an ordinary body unpacks to and grows only while the stream fills it, so
+  // a damaged record costs what its stream yields, not what it claims.
+  uint64_t room_size = std::min(whole, std::max(kFirstRoom, body.size() * kRoomGrowth));
+  std::vector<uint8_t> data;
+  lzo_uint produced = 0;
+  int code = LZO_E_OK;
+  for (;;) {
+    data.clear();
+    data.shrink_to_fit();
+    std::optional<std::vector<uint8_t>> room = TryAllocate(room_size);
+    if (!room) {
+      return Failure{FormatText("not enough memory to unpack %u bytes", unpacked_size), ErrorKind::kOutOfMemory};
+    }
+    data = std::move(*room);
+    produced = static_cast<lzo_uint>(data.size());
+    code = lzo1x_decompress_safe(body.data(), static_cast<lzo_uint>(body.size()), data.data(), &produced, nullptr);
+    if (code != LZO_E_OUTPUT_OVERRUN || room_size == whole) break;
+    room_size = std::min(whole, room_size * kRoomGrowth);
+  }
   if (code == LZO_E_OUTPUT_OVERRUN || (code == LZO_E_OK && produced > unpacked_size)) {
     return Failure{FormatText("unpacks to more than the %u bytes the index says", unpacked_size),
                    ErrorKind::kWrongSize};

@@ -17,6 +17,7 @@ struct Slot {
 
 Slot slots[interrupt_slots::kCount];
 int live_cleanups = 0;
+std::atomic<const char*> interrupted_line{kInterruptedLine};
 
 }  // namespace
 
@@ -24,8 +25,13 @@ const char* interrupt_slots::PathAt(int slot) {
   return slots[slot].in_use.load(std::memory_order_acquire) != 0 ? slots[slot].path : nullptr;
 }
 
-InterruptCleanup::InterruptCleanup() {
-  if (live_cleanups++ == 0) interrupt_slots::Install();
+const char* interrupt_slots::Line() { return interrupted_line.load(std::memory_order_acquire); }
+
+InterruptCleanup::InterruptCleanup(const char* line) {
+  if (live_cleanups++ != 0) return;
+  // Set before the handling is in place, so the handler never sees another.
+  interrupted_line.store(line, std::memory_order_release);
+  interrupt_slots::Install();
 }
 
 InterruptCleanup::~InterruptCleanup() {

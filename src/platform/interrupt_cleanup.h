@@ -1,7 +1,8 @@
-// What a conversion leaves when it is interrupted (SIGINT, SIGTERM, SIGHUP;
-// on Windows the console's Ctrl+C, Ctrl+Break and close events): nothing of
-// its own. While an InterruptCleanup lives, such an interruption deletes the
-// files it tracks, prints one line and ends the process at once with
+// What a conversion or an extract leaves when it is interrupted (SIGINT,
+// SIGTERM, SIGHUP; on Windows the console's Ctrl+C, Ctrl+Break and close
+// events): nothing of its own. While an InterruptCleanup lives, such an
+// interruption deletes the files it tracks, prints its line and ends the
+// process at once with
 // 128 + the signal's number (130 Ctrl+C, 143 terminate or Ctrl+Break, 129
 // hang-up or console closed).
 //
@@ -16,11 +17,17 @@
 
 namespace keldor {
 
+// The line printed when a conversion is interrupted.
+inline constexpr char kInterruptedLine[] =
+    "  Conversion interrupted: its temporary files are deleted, no package was written\n";
+
 // Several may live at once (each tracks its own files); the handling is in
 // place while at least one does.
 class InterruptCleanup {
  public:
-  InterruptCleanup();
+  // The line is what an interruption prints (while several live, the first
+  // one's); it must live as long as the program, a literal.
+  explicit InterruptCleanup(const char* line = kInterruptedLine);
   // Forgets this object's files; the last one restores the previous handling.
   ~InterruptCleanup();
   InterruptCleanup(const InterruptCleanup&) = delete;
@@ -34,9 +41,5 @@ class InterruptCleanup {
  private:
   std::vector<int> slots_;
 };
-
-// The line printed on an interruption.
-inline constexpr char kInterruptedLine[] =
-    "  Conversion interrupted: its temporary files are deleted, no package was written\n";
 
 }  // namespace keldor

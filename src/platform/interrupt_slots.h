@@ -13,6 +13,9 @@ inline constexpr size_t kPathCapacity = 4096;
 // The tracked path of the slot, or nullptr; safe inside a signal handler.
 const char* PathAt(int slot);
 
+// The line the handler prints, NUL-terminated; safe inside a signal handler.
+const char* Line();
+
 // Each system's handling: put in place while any cleanup is alive.
 void Install();
 void Restore();

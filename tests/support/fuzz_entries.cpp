@@ -156,6 +156,32 @@ void FuzzPackage(std::span<const uint8_t> input) {
   }
 }
 
+void FuzzPackageMemory(std::span<const uint8_t> input) {
+  input = Capped(input);
+  if (input.empty()) return;
+  constexpr size_t kBody = size_t{1} << 20;
+  const uint32_t claim = static_cast<uint32_t>(kBody * 256 + 4096);
+  PackageHeader header = PackageHeader::WithMagic();
+  header.entry_count = 1;
+  PackageEntry entry;
+  entry.tag = kEntryTag;
+  entry.name[0] = 'A';
+  entry.offset = static_cast<uint32_t>(kPackageHeaderSize + kPackageEntrySize);
+  entry.packed_size = static_cast<uint32_t>(kBody);
+  entry.unpacked_size = claim;
+  std::vector<uint8_t> bytes;
+  for (uint8_t byte : header.Serialize()) bytes.push_back(byte);
+  for (uint8_t byte : entry.Serialize()) bytes.push_back(byte);
+  for (size_t i = 0; i < kBody; ++i) bytes.push_back(input[i % input.size()]);
+  Result<PackageFile> opened = PackageFile::Open(WriteInputFile(bytes));
+  Check(static_cast<bool>(opened), "a package of one entry behind its index opens");
+  (void)VerifyPackage(*opened);
+  UnpackedBody head = opened->UnpackHead(opened->index().entries[0], 64);
+  UnpackedBody body = opened->Unpack(opened->index().entries[0]);
+  Check(!body || body->size() == claim, "a body that unpacks gives its unpacked size");
+  Check(!body || (head && std::equal(head->begin(), head->end(), body->begin())), "the head is the body's start");
+}
+
 void FuzzPacl(std::span<const uint8_t> input) {
   const std::string& path = WriteInputFile(Capped(input));
   ReaderSetup setup;

@@ -30,6 +30,14 @@ void FuzzPdt(std::span<const uint8_t> input);
 // verifies clean must give every entry at its unpacked size.
 void FuzzPackage(std::span<const uint8_t> input);
 
+// The bytes, repeated to a body of one MiB, as the one entry of a package
+// whose index claims the most such a body could unpack to: opened, verified
+// and its head read as list, verify and extract do. Run with a low
+// -malloc_limit_mb, it shows that the memory taken follows what the stream
+// yields, never the claim (a claim is reserved only once the stream has
+// given an eighth of it).
+void FuzzPackageMemory(std::span<const uint8_t> input);
+
 // The bytes as a PACL archive through the member walk.
 void FuzzPacl(std::span<const uint8_t> input);
 
@@ -79,6 +87,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {
     {"pack_decode", FuzzPackDecode},
     {"pdt", FuzzPdt},
     {"package", FuzzPackage},
+    {"package_memory", FuzzPackageMemory},
     {"pacl", FuzzPacl},
     {"cgm", FuzzCgm},
     {"pdtf", FuzzPdtArchive},

@@ -65,6 +65,14 @@ std::vector<Seed> MakeSeeds(const std::string& work) {
         MakeReducedImage(4, 4, [](uint32_t x, uint32_t y) { return PackRgb565(uint8_t(x * 60), 0, uint8_t(y * 60)); })},
        {"EMPTY", {}}});
   seeds.push_back({"package", "three_entries.pak", ReadFileBytes(package.path)});
+  // Bodies for the memory target: a real LZO1X stream, a run of zeros (the
+  // densest length encoding) and bytes of no stream.
+  const Bytes three = ReadFileBytes(package.path);
+  const PackageEntry& first = package.index[0];
+  seeds.push_back({"package_memory", "lzo_body.bin",
+                   Bytes(three.begin() + first.offset, three.begin() + first.offset + first.packed_size)});
+  seeds.push_back({"package_memory", "zeros.bin", Bytes(64, 0)});
+  seeds.push_back({"package_memory", "noise.bin", Text("KELDOR noise: no LZO1X stream begins like this")});
   const BuiltPackage empty = BuildTestPackage(work, {}, "EMPTY.PAK");
   seeds.push_back({"package", "empty.pak", ReadFileBytes(empty.path)});
 

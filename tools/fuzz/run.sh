@@ -24,7 +24,7 @@ fi
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(pack_decode pdt package pacl cgm pdtf pacl_round_trip pdt_round_trip settings extract_name cp932 pacl_index)
+[ ${#targets[@]} -gt 0 ] || targets=(pack_decode pdt package package_memory pacl cgm pdtf pacl_round_trip pdt_round_trip settings extract_name cp932 pacl_index)
 
 cmake --build "$build" --target fuzzers -- -j2
 for target in "${targets[@]}"; do
@@ -32,7 +32,10 @@ for target in "${targets[@]}"; do
   artifacts=$build/artifacts/$target
   mkdir -p "$corpus" "$artifacts"
   echo "== fuzz_$target for ${seconds}s"
+  limits=(-rss_limit_mb=4096)
+  # The package reader's memory must follow what a body yields, not what its index claims.
+  if [ "$target" = package_memory ]; then limits=(-rss_limit_mb=512 -malloc_limit_mb=256); fi
   "$build/tools/fuzz/fuzz_$target" "$corpus" "$root/tests/fuzz_corpus/$target" \
     -dict="$root/tools/fuzz/keldor.dict" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
-    -rss_limit_mb=4096 -artifact_prefix="$artifacts/" -print_final_stats=1
+    "${limits[@]}" -artifact_prefix="$artifacts/" -print_final_stats=1
 done

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <iterator>
 
 #include "platform/interrupt_cleanup.h"
@@ -20,7 +21,8 @@ extern "C" void DeleteAndExit(int signal_number) {
   for (int slot = 0; slot < interrupt_slots::kCount; ++slot) {
     if (const char* path = interrupt_slots::PathAt(slot)) unlink(path);
   }
-  ssize_t ignored = write(STDOUT_FILENO, kInterruptedLine, sizeof kInterruptedLine - 1);
+  const char* line = interrupt_slots::Line();
+  ssize_t ignored = write(STDOUT_FILENO, line, strlen(line));
   (void)ignored;
   _exit(128 + signal_number);
 }

@@ -37,7 +37,8 @@ BOOL WINAPI DeleteAndExit(DWORD event) {
     }
   }
   DWORD written = 0;
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), kInterruptedLine, sizeof kInterruptedLine - 1, &written, nullptr);
+  const char* line = interrupt_slots::Line();
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, static_cast<DWORD>(lstrlenA(line)), &written, nullptr);
   TerminateProcess(GetCurrentProcess(), code);
   return TRUE;
 }
