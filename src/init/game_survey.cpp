@@ -95,10 +95,10 @@ class FolderWalk {
       above = above.parent_path();
       if (Result<std::string> identity = FolderIdentity(above.string())) on_path_.push_back(*identity);
     }
-    folders_above_ = on_path_.size();
   }
 
-  void Survey(const std::string& relative) {
+  // `depth`: how many folders below the game folder `relative` lies.
+  void Survey(const std::string& relative, size_t depth) {
     const Result<std::string> identity = FolderIdentity(game_folder_ + relative);
     if (identity) on_path_.push_back(*identity);
     SurveyFiles(relative);
@@ -114,15 +114,22 @@ class FolderWalk {
           std::any_of(files.begin(), files.end(), [&](const SurveyedFile& f) { return f.name == entry.name; });
       if (!named) LeaveOut(relative + entry.name, "cannot be read (" + entry.reason + ")");
     }
-    // The depth counts from the game folder, whatever lies above it.
-    if (on_path_.size() - folders_above_ <= kMaxSurveyDepth) {
-      for (const std::string& sub : subfolders.names) Enter(relative + sub + "\\");
+    // The depth counts from the game folder, whatever lies above it. A
+    // folder past the limit may hold what the game needs, so each is named:
+    // settings written without it must not look complete.
+    for (const std::string& sub : subfolders.names) {
+      if (depth < kMaxSurveyDepth) {
+        Enter(relative + sub + "\\", depth + 1);
+      } else {
+        LeaveOut(relative + sub + "\\",
+                 "lies more than " + std::to_string(kMaxSurveyDepth) + " folders deep, and init looks no deeper");
+      }
     }
     if (identity) on_path_.pop_back();
   }
 
  private:
-  void Enter(const std::string& relative) {
+  void Enter(const std::string& relative, size_t depth) {
     // A link back to a folder on the way down would be walked again and
     // again; each such link is named once and not entered.
     const Result<std::string> identity = FolderIdentity(game_folder_ + relative);
@@ -142,7 +149,7 @@ class FolderWalk {
       LeaveOut(relative, "is a link to a folder, and links are not followed");
       return;
     }
-    Survey(relative);
+    Survey(relative, depth);
   }
 
   void SurveyFiles(const std::string& relative) {
@@ -166,14 +173,13 @@ class FolderWalk {
   // The identities of the folders above the game folder, and of those from
   // the game folder down to the one walked now.
   std::vector<std::string> on_path_;
-  size_t folders_above_ = 0;  // the first entries of on_path_: the folders above the game folder
 };
 
 }  // namespace
 
 GameSurvey SurveyGameFolder(const std::string& game_folder) {
   GameSurvey survey;
-  FolderWalk(game_folder, survey).Survey("");
+  FolderWalk(game_folder, survey).Survey("", 0);
   return survey;
 }
 

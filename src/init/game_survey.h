@@ -40,7 +40,8 @@ struct GameSurvey {
   std::vector<std::string> left_out;
 };
 
-// Folders deeper than this are not entered, even when each is a folder of its own.
+// Folders deeper than this are not entered, even when each is a folder of its
+// own; each is named among the survey's left_out.
 inline constexpr size_t kMaxSurveyDepth = 32;
 
 // `game_folder` ends with a separator.

@@ -17,6 +17,7 @@
 #include "platform/file_handles.h"
 #include "platform/folder_listing.h"
 #include "platform/game_paths.h"
+#include "platform/path_kind.h"
 #include "settings/settings_writer.h"
 
 namespace keldor {
@@ -153,7 +154,19 @@ int RunInitCommand(const InitRequest& request, Console& out, InitReport* report)
   const std::string folder_name = FolderName(*game_folder);
   const std::string output =
       request.output.empty() ? (folder_name.empty() ? "game" : folder_name) + ".kcf" : request.output;
-  if (!request.force && OpenNativeInputFile(output)) {
+  // Asked without opening: a named pipe would hold init up for ever, and a
+  // file that may be written but not read would pass as not there.
+  const Result<PathKind> there = PathKindOf(output);
+  if (!there) {
+    WriteError("keldor init: cannot tell whether '" + output + "' exists: " + there.error() + "\n");
+    return kExitFailure;
+  }
+  if (*there != PathKind::kNothing && *there != PathKind::kFile && *there != PathKind::kBrokenLink) {
+    WriteError("keldor init: '" + output + "' is " + std::string(PathKindWords(*there)) +
+               ", not a file; give -o the name of a settings file\n");
+    return kExitFailure;
+  }
+  if (!request.force && *there != PathKind::kNothing) {
     WriteError("keldor init: '" + output + "' exists already; give --force to replace it, or -o another name\n");
     return kExitFailure;
   }

@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,6 +35,7 @@
 #include "support/temp_folder.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -257,6 +262,21 @@ void SharedMemberGame(const GameWriter& write) {
   write("ARC.PAK", archive);
 }
 
+// A file one folder deeper than init looks: the folder is named, not passed over.
+std::string DeepFolders(size_t depth) {
+  std::string path;
+  for (size_t i = 1; i <= depth; ++i) path += FormatText("D%02zu\\", i);
+  return path;
+}
+
+void DeepGame(const GameWriter& write) {
+  write("GAMEEXE.INI", kIni);
+  write("A.DAT", Bytes("a"));
+  std::string deep = DeepFolders(33);
+  std::replace(deep.begin(), deep.end(), '\\', '/');
+  write(deep + "DEEP.DAT", Bytes("deep"));
+}
+
 #ifndef _WIN32
 // Links back up the path: one to the game folder itself, one from a
 // sub-folder to its parent. Walked without care, the two never end.
@@ -350,6 +370,11 @@ const GameCase kGameCases[] = {
       "  Warning: left out OUT\\OLD.BIN: a package written by KELDOR",
       "  Warning: left out OUT\\tmp.dat: the temporary store", "  Warning: left out OUT\\GAME.PAK.part: a package not"},
      {";   game.kcf: a settings file written by KELDOR, no file of the game\r\n"}},
+    {"DeeperThanInitLooks",
+     DeepGame,
+     HandItems({{"NORM", "GAMEEXE.INI"}, {"NORM", "A.DAT"}}),
+     {"  Warning: left out " + DeepFolders(33) + ": lies more than 32 folders deep, and init looks no deeper"},
+     {";   " + DeepFolders(33) + ": lies more than 32 folders deep"}},
 #ifndef _WIN32
     {"LinksBackUpThePath",
      SelfLinkedGame,
@@ -464,6 +489,69 @@ TEST(Init, RefusesWhatItCannotDo) {
   EXPECT_EQ(forced.exit_status, 0) << forced.err;
   EXPECT_NE(testing::ReadFileBytes(kcf), Bytes("keep me"));
 }
+
+#ifndef _WIN32
+// Opens every named pipe given with both ends once the time is up, so that a
+// run which opens one goes on (and fails its checks) instead of waiting for
+// ever for a writer.
+class PipeRelease {
+ public:
+  explicit PipeRelease(std::vector<std::string> pipes)
+      : waiter_([this, pipes = std::move(pipes)] {
+          std::unique_lock lock(mutex_);
+          if (done_.wait_for(lock, std::chrono::seconds(10), [this] { return finished_; })) return;
+          for (const std::string& pipe : pipes) fds_.push_back(open(pipe.c_str(), O_RDWR | O_NONBLOCK));
+        }) {}
+  ~PipeRelease() {
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_one();
+    waiter_.join();
+    for (int fd : fds_) close(fd);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::vector<int> fds_;
+  std::thread waiter_;
+};
+
+// The output is asked about without opening it: what is no file is refused
+// with its kind, also under --force, and a file that may be written but not
+// read exists all the same.
+TEST(Init, RefusesAnOutputThatIsNoFile) {
+  TempFolder temp;
+  temp.Write("game/GAMEEXE.INI", std::string("#CAPTION=\"Game\"\r\n"));
+  const std::string pipe = temp.path() + "pipe.kcf";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  fs::create_directories(temp.path() + "folder.kcf");
+  const PipeRelease release({pipe});
+  const struct {
+    std::string output;
+    std::string kind;
+  } rows[] = {{pipe, "a named pipe"}, {temp.path() + "folder.kcf", "a folder"}, {"/dev/null", "a device"}};
+  for (const auto& row : rows) {
+    for (const char* force : {"", " --force"}) {
+      auto init = RunKeldor("init " + Quote(temp.path() + "game") + " -o " + Quote(row.output) + force);
+      EXPECT_EQ(init.exit_status, 1) << row.output << force;
+      EXPECT_NE(init.err.find("'" + row.output + "' is " + row.kind + ", not a file"), std::string::npos)
+          << row.output << force << ": " << init.err;
+    }
+  }
+
+  const std::string write_only = temp.Write("write-only.kcf", std::string("keep me"));
+  fs::permissions(write_only, fs::perms::owner_write);
+  auto kept = RunKeldor("init " + Quote(temp.path() + "game") + " -o " + Quote(write_only));
+  fs::permissions(write_only, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(kept.exit_status, 1);
+  EXPECT_NE(kept.err.find("exists already"), std::string::npos) << kept.err;
+  EXPECT_EQ(testing::ReadFileBytes(write_only), Bytes("keep me"));
+}
+#endif
 
 class DiscardingConsole final : public Console {
  public:
