@@ -33,6 +33,34 @@ constexpr size_t FirstFolderEscape(std::string_view name) {
   return std::string_view::npos;
 }
 
+// True when Windows opens a device for the name instead of a file of that
+// name: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0 to COM9 and LPT0 to LPT9,
+// in any case, whatever extension follows and whatever blanks stand before
+// it ("con .txt" is the console too). The superscript digits that Windows
+// also takes after COM and LPT have no Shift-JIS form, so no name here holds one.
+constexpr bool IsWindowsDeviceName(std::string_view name) {
+  std::string_view stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  auto starts_as = [stem](std::string_view device) {
+    if (stem.size() < device.size()) return false;
+    for (size_t i = 0; i < device.size(); ++i) {
+      const char c = stem[i] >= 'a' && stem[i] <= 'z' ? static_cast<char>(stem[i] - 'a' + 'A') : stem[i];
+      if (c != device[i]) return false;
+    }
+    return true;
+  };
+  for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (stem.size() == device.size() && starts_as(device)) return true;
+  }
+  return stem.size() == 4 && (starts_as("COM") || starts_as("LPT")) && stem[3] >= '0' && stem[3] <= '9';
+}
+
+// True when Windows would drop the name's last character: a trailing dot or
+// blank (so "Game." and "Game" are one folder there).
+constexpr bool EndsWithDotOrBlank(std::string_view name) {
+  return !name.empty() && (name.back() == '.' || name.back() == ' ');
+}
+
 // True when the name is one file or folder directly inside its folder.
 constexpr bool IsSafeOutputName(std::string_view name) {
   return name != "." && name != ".." && FirstFolderEscape(name) == std::string_view::npos;

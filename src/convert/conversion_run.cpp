@@ -16,6 +16,7 @@
 #include "platform/file_handles.h"
 #include "platform/folders.h"
 #include "platform/game_paths.h"
+#include "platform/path_kind.h"
 #include "platform/program_folder.h"
 
 namespace keldor {
@@ -188,6 +189,14 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
   const std::optional<std::string> game_folder = ChooseInstalledGame(console, ui, setup, title, out);
   if (!game_folder) return RunResult::kFailed;
 
+  // Windows would open a device for such a name, or make another one: nothing may be written there.
+  if (const std::vector<std::string> refused = NamesWindowsCannotMake(title, settings.FILENAME);
+      kWindowsNames && !refused.empty()) {
+    made.problems = out.count();
+    out.Explain(refused.front(), false);
+    console.Write(messages::kCreateFailed);
+    return RunResult::kFailed;
+  }
   const std::string output_path = setup.output_base + NativeName(title);
   made.package_path = output_path + kPathSeparator + NativeName(settings.FILENAME);
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <optional>
 
 #include "base/ascii_case.h"
@@ -46,14 +48,50 @@ std::string UnsafeItemPathReason(const std::string& key, std::string_view path) 
   return key + " contains '..'";
 }
 
-// A title longer than its 31 bytes is cut; a cut through a double-byte
-// character leaves half a character in the folder name and the header.
-void NoteCutTitle(std::string_view full_title, SettingsRead& read) {
-  const size_t kept = keys::kTitle.buffer - 1;
-  if (full_title.size() <= kept) return;
-  if (CutsCharacter(full_title, kept)) {
-    read.problems.push_back(FormatText("TITLESTR is cut to %zu bytes inside a double-byte character", kept));
+// A value longer than its buffer, as the reader met it: the key, the value
+// as written and how many bytes of it are kept.
+struct CutValue {
+  std::string key;
+  std::string whole;
+  size_t kept;
+};
+
+// A value cut to its buffer is read as another one: a FILE_nn may then name
+// another file of the game, and that one is packed. The cut stays (a
+// settings file means what the profile functions read), but never unsaid;
+// it names the line, since a key may stand more than once. A cut COMMENTS
+// changes the echo alone.
+void NoteCutValues(const std::vector<CutValue>& cuts, const std::map<std::string, size_t>& key_lines,
+                   SettingsRead& read) {
+  for (const CutValue& cut : cuts) {
+    const bool inside_character = CutsCharacter(cut.whole, cut.kept);
+    if (cut.key == keys::kTitle.name && inside_character) {
+      // Said so since before the cut of a title was counted: half a character
+      // stands in the folder name and the header.
+      read.problems.push_back(FormatText("TITLESTR is cut to %zu bytes inside a double-byte character", cut.kept));
+      continue;
+    }
+    const auto line = key_lines.find(UpperAsciiCopy(cut.key));
+    std::string note = line == key_lines.end() ? std::string() : FormatText("line %zu: ", line->second);
+    note += FormatText("%s is %zu bytes: read as its first %zu%s", cut.key.c_str(), cut.whole.size(), cut.kept,
+                       inside_character ? ", and the cut falls inside a double-byte character" : "");
+    (cut.key == keys::kComments.name ? read.warnings : read.problems).push_back(std::move(note));
   }
+}
+
+// Windows opens a device for such a name, or drops its trailing dot or
+// blank, so the folder or the package could not be made there.
+std::optional<std::string> WindowsNameFault(const char* key, const char* made, std::string_view name) {
+  const std::string shown(name);
+  if (IsWindowsDeviceName(name)) {
+    return FormatText("%s '%s' is the name of a device on Windows, so no %s can have it there", key, shown.c_str(),
+                      made);
+  }
+  if (EndsWithDotOrBlank(name)) {
+    return FormatText("%s '%s' ends with a %s, which Windows drops, so the %s would be named otherwise there", key,
+                      shown.c_str(), name.back() == '.' ? "dot" : "blank", made);
+  }
+  return std::nullopt;
 }
 
 // The item list ends at the first empty kind; a kind set after that gap is
@@ -84,6 +122,13 @@ std::optional<std::string> EchoFormReason(const std::string& written) {
 
 }  // namespace
 
+std::vector<std::string> NamesWindowsCannotMake(std::string_view title, std::string_view file_name) {
+  std::vector<std::string> faults;
+  if (auto fault = WindowsNameFault(keys::kTitle.name, "folder", title)) faults.push_back(std::move(*fault));
+  if (auto fault = WindowsNameFault(keys::kFileName.name, "file", file_name)) faults.push_back(std::move(*fault));
+  return faults;
+}
+
 bool IsSafeItemPath(std::string_view path) {
   if (path.empty()) return true;
   if (path.front() == '\\' || path.front() == '/') return false;
@@ -98,8 +143,7 @@ namespace {
 // keys as the settings reader takes them, cut to their buffers.
 struct WrittenSettings {
   std::string comments;
-  std::string title;        // at most 31 bytes
-  std::string title_whole;  // as written, to tell whether it was cut
+  std::string title;  // at most 31 bytes
   std::string file_name;
   std::array<uint32_t, std::size(keys::kNumberKeys)> numbers{};  // modulo 2^32
   std::string runvers_text;
@@ -107,21 +151,28 @@ struct WrittenSettings {
   std::vector<ConversionItem> items;  // up to the first empty TYPE_nn, files as written
   std::array<std::string, kColKeySlots> colkeys;
   bool has_section = false;
+  std::vector<CutValue> cuts;  // the values read above that were longer than their buffers
 };
 
 // Parse: the values, from the text read once.
 WrittenSettings ParseSettings(const SettingsSource& source) {
-  auto text = [&source](const std::string& key, size_t buffer) { return source.Text(key, buffer); };
-  auto read = [&text](const keys::TextKey& key) { return text(key.name, key.buffer); };
   WrittenSettings written;
+  // Each value whole, then cut to its buffer as the profile functions cut it.
+  auto text = [&source, &written](const std::string& key, size_t buffer) {
+    std::string value = source.Text(key, SIZE_MAX);
+    if (value.size() < buffer) return value;
+    std::string kept = value.substr(0, buffer - 1);
+    written.cuts.push_back({key, std::move(value), buffer - 1});
+    return kept;
+  };
+  auto read = [&text](const keys::TextKey& key) { return text(key.name, key.buffer); };
   written.has_section = source.has_section();
   written.comments = read(keys::kComments);
   written.title = read(keys::kTitle);
-  written.title_whole = read(keys::kTitleWhole);
   written.file_name = read(keys::kFileName);
   for (size_t i = 0; i < std::size(keys::kNumberKeys); ++i)
     written.numbers[i] = source.Number(keys::kNumberKeys[i].name);
-  written.runvers_text = read(keys::kRunversText);
+  written.runvers_text = source.Text(keys::kRunversText.name, keys::kRunversText.buffer);  // only to name it
   written.grdat = read(keys::kGrdat);
   for (size_t i = 0; i < kMaxItems; ++i) {
     ConversionItem item{text(keys::kType.At(i), keys::kType.buffer), {}};
@@ -149,13 +200,15 @@ Result<Done> CheckSettings(const WrittenSettings& written, const SettingsSource&
                                     : std::string("the file has no section [") + keys::kSection + "]");
   }
   if (!IsSafeOutputName(written.title)) return fail(UnsafeNameReason(keys::kTitle.name, written.title));
-  NoteCutTitle(written.title_whole, read);
 
   settings.FILENAME = written.file_name;
   if (settings.FILENAME.empty()) return fail(std::string(keys::kFileName.name) + " is missing or empty");
   if (!IsSafeOutputName(settings.FILENAME)) return fail(UnsafeNameReason(keys::kFileName.name, settings.FILENAME));
   if (EqualsIgnoringAsciiCase(settings.FILENAME, kTempStoreName)) {
     return fail(std::string(keys::kFileName.name) + " " + settings.FILENAME + " is the name of the temporary store");
+  }
+  for (std::string& fault : NamesWindowsCannotMake(written.title, settings.FILENAME)) {
+    read.warnings.push_back(std::move(fault));
   }
 
   for (size_t i = 0; i < std::size(keys::kNumberKeys); ++i) {
@@ -212,13 +265,15 @@ Result<SettingsRead> ReadSettings(std::string_view path, Console& console) {
   for (size_t line : source.comments_not_utf8()) {
     read.warnings.push_back(FormatText("line %zu is a comment with bytes that are no UTF-8; it is passed over", line));
   }
-  for (SettingsLineNote& note : CheckSettingsLines(source.text())) {
+  SettingsLineCheck lines = CheckSettingsLines(source.text());
+  for (SettingsLineNote& note : lines.notes) {
     (note.value_differs ? read.problems : read.warnings).push_back(std::move(note.text));
   }
 
   const WrittenSettings written = ParseSettings(source);
   // Said before any rule is tested, so it stands even when one is broken.
   if (!written.comments.empty()) console.Write(FormatText("\n Comments : %s\n", written.comments.c_str()));
+  NoteCutValues(written.cuts, lines.key_lines, read);
   if (Result<Done> checked = CheckSettings(written, source, read); !checked) return checked.why();
   EchoSettings(console, written.title, read.settings, read.header);
   return read;

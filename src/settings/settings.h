@@ -50,6 +50,13 @@ struct SettingsRead {
 // first that says so.
 [[nodiscard]] Result<SettingsRead> ReadSettings(std::string_view path, Console& console);
 
+// Why Windows cannot make the output folder (TITLESTR) or the package
+// (FILENAME) under the names given: a device name (CON, NUL.PAK), a trailing
+// dot or blank. One sentence a name; empty where it can. The reader warns of
+// each on every system, since a package is often made on Windows; a run on
+// Windows stops at them before it makes anything.
+std::vector<std::string> NamesWindowsCannotMake(std::string_view title, std::string_view file_name);
+
 // The rule that keeps paths from the settings inside the game folder (names
 // stay inside the output folder by IsSafeOutputName).
 bool IsSafeItemPath(std::string_view path);

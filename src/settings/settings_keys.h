@@ -22,7 +22,6 @@ struct TextKey {
 
 inline constexpr TextKey kComments{"COMMENTS", 260};
 inline constexpr TextKey kTitle{"TITLESTR", 32};
-inline constexpr TextKey kTitleWhole{"TITLESTR", 260};  // to tell whether the title was cut
 inline constexpr TextKey kFileName{"FILENAME", 260};
 inline constexpr TextKey kGrdat{"GRDAT", 260};
 inline constexpr TextKey kRunversText{"RUNVERS", 260};  // to name a number written in the echo's form

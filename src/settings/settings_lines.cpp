@@ -83,9 +83,9 @@ class LineWalk {
     if (in_first_) Key(number, line);
   }
 
-  std::vector<SettingsLineNote> Finish() {
+  SettingsLineCheck Finish() {
     EndSecondSection();
-    return std::move(notes_);
+    return {std::move(notes_), std::move(first_line_)};
   }
 
  private:
@@ -141,7 +141,7 @@ class LineWalk {
 
 }  // namespace
 
-std::vector<SettingsLineNote> CheckSettingsLines(std::string_view text) {
+SettingsLineCheck CheckSettingsLines(std::string_view text) {
   if (text.starts_with(kProfileUtf8Mark)) text.remove_prefix(kProfileUtf8Mark.size());
   LineWalk walk;
   const std::vector<std::string_view> lines = SplitLines(text);

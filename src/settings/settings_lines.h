@@ -5,6 +5,8 @@
 // names its line, since the key alone may stand more than once.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +20,14 @@ struct SettingsLineNote {
   std::string text;  // "line 7: ...", Shift-JIS bytes as the file has them
 };
 
-// The notes for the settings text (Shift-JIS, as the reader reads it), in
-// line order.
-std::vector<SettingsLineNote> CheckSettingsLines(std::string_view text);
+struct SettingsLineCheck {
+  std::vector<SettingsLineNote> notes;  // in line order
+  // The line (from 1) of each key the reader takes, by its upper-cased name:
+  // where it stands first in the first [KELDORSET].
+  std::map<std::string, size_t> key_lines;
+};
+
+// The notes for the settings text (Shift-JIS, as the reader reads it).
+SettingsLineCheck CheckSettingsLines(std::string_view text);
 
 }  // namespace keldor
