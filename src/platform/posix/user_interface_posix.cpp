@@ -5,11 +5,14 @@
 // absolute path followed by one separator. An empty line, the end of input
 // or no terminal at all is a cancel.
 #include <fcntl.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 
@@ -61,6 +64,74 @@ class Terminal {
 
  private:
   int fd_;
+};
+
+// The terminal's mode while a key is awaited: raw, and put back on every way
+// out. A signal that ends the program meanwhile (a kill, a hang-up) would
+// leave the terminal raw, with no echo and no line mode, for the shell that
+// takes it over; so while it is raw, such a signal first puts the saved mode
+// back, then the handling the signal had before is put back and the signal
+// raised again, and the program ends as it would have. A signal the caller
+// ignores (nohup) stays ignored. One such mode at a time: there is one key wait.
+namespace raw_mode {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction previous[std::size(kSignals)];
+bool installed[std::size(kSignals)];
+// Written before the handlers are in place and after they are gone, so the
+// handler reads them whole.
+int terminal = -1;
+termios saved;
+
+// Only tcsetattr(3), sigaction(2) and raise(3), which a handler may call.
+extern "C" void RestoreAndResignal(int signal_number) {
+  const int saved_errno = errno;
+  tcsetattr(terminal, TCSANOW, &saved);
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    if (kSignals[i] != signal_number || !installed[i]) continue;
+    sigaction(signal_number, &previous[i], nullptr);
+    installed[i] = false;
+  }
+  // Blocked while this handler runs, so it arrives as soon as the handler returns.
+  raise(signal_number);
+  errno = saved_errno;
+}
+
+}  // namespace raw_mode
+
+class RawMode {
+ public:
+  // `raw` is put in place at once; ok() is false when it could not be.
+  RawMode(int fd, const termios& saved, const termios& raw) : fd_(fd) {
+    raw_mode::terminal = fd;
+    raw_mode::saved = saved;
+    for (size_t i = 0; i < std::size(raw_mode::kSignals); ++i) {
+      raw_mode::installed[i] = false;
+      struct sigaction current {};
+      if (sigaction(raw_mode::kSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+      struct sigaction action {};
+      action.sa_handler = raw_mode::RestoreAndResignal;
+      sigfillset(&action.sa_mask);
+      raw_mode::installed[i] = sigaction(raw_mode::kSignals[i], &action, &raw_mode::previous[i]) == 0;
+    }
+    ok_ = tcsetattr(fd, TCSANOW, &raw) == 0;
+  }
+  ~RawMode() {
+    tcsetattr(fd_, TCSANOW, &raw_mode::saved);
+    for (size_t i = 0; i < std::size(raw_mode::kSignals); ++i) {
+      if (raw_mode::installed[i]) sigaction(raw_mode::kSignals[i], &raw_mode::previous[i], nullptr);
+      raw_mode::installed[i] = false;
+    }
+    raw_mode::terminal = -1;
+  }
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
+
+  bool ok() const { return ok_; }
+
+ private:
+  int fd_;
+  bool ok_ = false;
 };
 
 std::string Trimmed(std::string text) {
@@ -122,10 +193,9 @@ class TerminalUserInterface final : public UserInterface {
     raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(tty.fd(), TCSANOW, &raw) != 0) return -1;
-    int key = ReadKey(tty.fd(), raw);
-    tcsetattr(tty.fd(), TCSANOW, &saved);
-    return key;
+    const RawMode mode(tty.fd(), saved, raw);
+    if (!mode.ok()) return -1;
+    return ReadKey(tty.fd(), raw);
   }
 
  private:
