@@ -19,9 +19,12 @@ constexpr uint64_t kMaxLzoExpansion = 256;
 constexpr uint64_t kLzoExpansionSlack = 4096;
 
 // The first room for a body's data, as a multiple of its size (at least
-// kFirstRoom), and the factor by which it grows when the stream fills it:
-// most bodies fit at once, and none is decoded more than three times.
-constexpr uint64_t kRoomGrowth = 8;
+// kFirstRoom), and the factor by which it grows once the stream has filled
+// it: most bodies fit at once, a second pass (32 times the first room comes
+// within a few bytes of the most a body can yield) repeats at most a
+// thirty-second of the work, and a third is rarer still.
+constexpr uint64_t kFirstRoomPerByte = 8;
+constexpr uint64_t kRoomGrowth = 32;
 constexpr uint64_t kFirstRoom = uint64_t{1} << 20;
 
 bool FitsExpansion(uint64_t packed_size, uint64_t unpacked_size) {
@@ -77,7 +80,7 @@ UnpackedBody UnpackBody(std::span<const uint8_t> body, uint32_t unpacked_size) {
   // The size is the index's word, not the body's: the room starts at what
   // an ordinary body unpacks to and grows only while the stream fills it, so
   // a damaged record costs what its stream yields, not what it claims.
-  uint64_t room_size = std::min(whole, std::max(kFirstRoom, body.size() * kRoomGrowth));
+  uint64_t room_size = std::min(whole, std::max(kFirstRoom, body.size() * kFirstRoomPerByte));
   std::vector<uint8_t> data;
   lzo_uint produced = 0;
   int code = LZO_E_OK;

@@ -35,7 +35,7 @@ void FuzzPackage(std::span<const uint8_t> input);
 // and its head read as list, verify and extract do. Run with a low
 // -malloc_limit_mb, it shows that the memory taken follows what the stream
 // yields, never the claim (a claim is reserved only once the stream has
-// given an eighth of it).
+// given a thirty-second of it).
 void FuzzPackageMemory(std::span<const uint8_t> input);
 
 // The bytes as a PACL archive through the member walk.
