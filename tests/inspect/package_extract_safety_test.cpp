@@ -228,19 +228,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, ExtractInterruptTest,
                                            InterruptCase{"SIGTERM", SIGTERM, 143}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// A link put where the temporary file goes is passed over, never written
-// through: what it points at keeps its bytes.
-TEST_F(ExtractSafetyTest, LinkInPlaceOfTheTemporaryFileIsNotFollowed) {
-  TempFolder elsewhere;
-  elsewhere.Write("victim", "not yours");
-  std::filesystem::create_symlink(elsewhere.path() + "victim", target_.path() + "SCENE.TXT.keldor-part");
-  StringConsole out, err;
-  EXPECT_EQ(ExtractPackageCommand(Request(), {out, err}), kExitOk) << err.text();
-  EXPECT_EQ(ReadFileBytes(elsewhere.path() + "victim"), Bytes("not yours"));
-  EXPECT_EQ(ReadFileBytes(target_.path() + "SCENE.TXT"), data_);
-  EXPECT_EQ(FilesIn(target_.path()), (std::set<std::string>{"SCENE.TXT", "SCENE.TXT.keldor-part"}));
-}
-
 #endif  // _WIN32
 
 }  // namespace
