@@ -48,6 +48,8 @@ std::string_view KindName(ProblemKind kind) {
       return "unmatched-picture-name";
     case ProblemKind::kFolderNotSynced:
       return "folder-not-synced";
+    case ProblemKind::kTemporaryFileLeft:
+      return "temporary-file-left";
     case ProblemKind::kEntryUnreadable:
       return "entry-unreadable";
     case ProblemKind::kCannotWrite:

@@ -54,7 +54,8 @@ enum class ProblemKind {
   kEmptyItem,             // an item that yields no entry
   kUnmatchedPictureName,  // a GRDAT or COLKEY that matches no picture
   // Writing the package.
-  kFolderNotSynced,  // the package took its name, but the folder's change may not be on the disk yet
+  kFolderNotSynced,    // the package took its name, but the folder's change may not be on the disk yet
+  kTemporaryFileLeft,  // a temporary file of the run cannot be deleted: it stays, at the path told
   // Reading a package back (extract).
   kEntryUnreadable,  // a body that does not unpack
   kCannotWrite,      // an extracted file that cannot be written or does not fit: the extract stops
@@ -72,7 +73,8 @@ constexpr Weight WeightOf(ProblemKind kind) {
     case ProblemKind::kEmptyItem:
     case ProblemKind::kUnmatchedPictureName:
     case ProblemKind::kSettingsDoubt:
-    case ProblemKind::kFolderNotSynced:  // the package is whole and in place
+    case ProblemKind::kFolderNotSynced:    // the package is whole and in place
+    case ProblemKind::kTemporaryFileLeft:  // nothing of the package is lost
       return Weight::kWarning;
     case ProblemKind::kCannotWrite:
     case ProblemKind::kExtractStopped:

@@ -237,6 +237,12 @@ RunResult ConvertGame(Console& console, UserInterface& ui, const RunSetup& setup
     return RunResult::kPackageWritten;
   }
 
+  // The transcript is part of what a run promises: a run whose standard
+  // output went away midway fails and leaves nothing, as any other failure.
+  if (std::optional<std::string> lost = console.WriteFailure()) {
+    return fail("the conversion's own lines cannot be written to standard output (" + *lost +
+                "), so the package is not put in place");
+  }
   if (Result<PackageHeader> finished = package->Finish(made.package_path, header); !finished) {
     return fail("the package '" + made.package_path + "' cannot be written: " + finished.error());
   }

@@ -90,6 +90,7 @@ class ProgressConsole final : public Console {
   void WriteNative(std::string_view native_text) override {
     line_.WithLineErased([&] { output_.WriteNative(native_text); });
   }
+  std::optional<std::string> WriteFailure() const override { return output_.WriteFailure(); }
 
  private:
   Console& output_;

@@ -46,16 +46,26 @@ PackageBuilder::~PackageBuilder() { Abandon(); }
 
 Result<Done> PackageBuilder::Open(const std::string& output_folder) {
   if (lzo_init() != LZO_E_OK) return Failure{"the LZO library cannot be started"};
-  Result<ExclusiveFile> opened = ExclusiveFile::Create(output_folder + std::string(kTempStoreName));
-  if (opened.kind() == ErrorKind::kHeldElsewhere) {
+  Result<FolderLock> locked = FolderLock::Take(output_folder);
+  if (locked.kind() == ErrorKind::kHeldElsewhere) {
     return Failure{"Another conversion is writing into this output folder; try again when it has finished",
                    ErrorKind::kHeldElsewhere};
   }
+  if (!locked) {
+    return Failure{std::string(kFolderLockName) + " cannot be made in '" + output_folder + "': " + locked.error()};
+  }
+  folder_lock_ = std::move(*locked);
+  interrupt_cleanup_.emplace();
+  if (!interrupt_cleanup_->Track(folder_lock_->path())) {
+    Abandon();
+    return Failure{std::string(kFolderLockName) + " cannot be made in '" + output_folder + "': " + kUntrackable};
+  }
+  Result<ExclusiveFile> opened = ExclusiveFile::Create(output_folder + std::string(kTempStoreName));
   if (!opened) {
+    Abandon();
     return Failure{std::string(kTempStoreName) + " cannot be made in '" + output_folder + "': " + opened.error()};
   }
   temp_store_ = std::move(*opened);
-  interrupt_cleanup_.emplace();
   if (!interrupt_cleanup_->Track(temp_store_->path())) {
     // An interruption would say the temporary files are deleted and leave this one.
     Abandon();
@@ -202,6 +212,11 @@ Result<PackageHeader> PackageBuilder::Finish(const std::string& package_path, Pa
   for (PackageEntry& entry : index_) entry.offset += bodies_start;
   header.entry_count = static_cast<int16_t>(index_.size());
 
+  if (package_path == folder_lock_->path()) {
+    return Abandoned(
+        "Could not create the package file",
+        std::string(kFolderLockName) + " is the name of the output folder's lock; choose another FILENAME");
+  }
   const std::string partial_path = package_path + std::string(kPartialPackageSuffix);
   Result<ExclusiveFile> opened = ExclusiveFile::Create(partial_path);
   if (!opened) {
@@ -217,13 +232,13 @@ Result<PackageHeader> PackageBuilder::Finish(const std::string& package_path, Pa
   if (before_replace_) before_replace_();
 
   // A package named like the temporary store replaces it: let go of it first.
-  if (package_path == temp_store_->path()) temp_store_->Remove();
+  if (package_path == temp_store_->path()) RemoveTempStore();
   Result<Replaced> replaced = ReplaceFileDurably(partial_path, package_path);
   if (!replaced) return Abandoned("Could not put the package in place under its name", replaced.error());
   partial_package_.reset();
   interrupt_cleanup_->Forget(partial_path);
-  temp_store_->Remove();
-  temp_store_.reset();
+  RemoveTempStore();
+  folder_lock_.reset();
   interrupt_cleanup_.reset();
   if (replaced->folder_not_synced) {
     // The package is whole under its name; only a crash before the system
@@ -265,15 +280,33 @@ Result<Done> PackageBuilder::WritePackage(ExclusiveFile& package, const PackageH
   return package.Close();
 }
 
+void PackageBuilder::RemoveTempStore() {
+  if (!temp_store_) return;
+  if (Result<Done> removed = temp_store_->Remove(); !removed) {
+    events_.Report({ProblemKind::kTemporaryFileLeft,
+                    "the temporary store cannot be deleted (" + removed.error() + "): delete it by hand",
+                    temp_store_->path(),
+                    {},
+                    {}});
+  }
+  temp_store_.reset();
+}
+
 void PackageBuilder::Abandon() {
   if (partial_package_) {
     // Only a file this run created (and still holds or has just closed) is deleted.
     std::string path = partial_package_->path();
     partial_package_.reset();
-    RemoveFile(path);
+    if (!RemoveFile(path) && PathTaken(path)) {
+      events_.Report({ProblemKind::kTemporaryFileLeft,
+                      "the package not finished cannot be deleted: delete it by hand",
+                      path,
+                      {},
+                      {}});
+    }
   }
-  if (temp_store_) temp_store_->Remove();
-  temp_store_.reset();
+  RemoveTempStore();
+  folder_lock_.reset();
   interrupt_cleanup_.reset();
 }
 

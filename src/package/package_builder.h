@@ -5,10 +5,11 @@
 // Nothing is lost and nothing looks complete when it is not: the package is
 // written under a temporary name beside it and put in place only once it is
 // whole and on the disk, so a previous package stays untouched until then.
-// tmp.dat is held exclusively, which keeps a second conversion out of the
-// folder. A run that fails, or is interrupted, deletes its temporary files;
-// one that is killed outright leaves only them, and the next run takes them
-// over.
+// The folder's lock (tmp.lock) keeps a second conversion out of the folder,
+// and the temporary files are made new, never written through a name that
+// stood there. A run that fails, or is interrupted, deletes its temporary
+// files (a file that cannot be deleted is told, with its path); one that is
+// killed outright leaves only them, and the next run removes them.
 #pragma once
 
 #include <cstdint>
@@ -113,11 +114,14 @@ class PackageBuilder final : public EntrySink {
   Failure Abandoned(const std::string& sentence, const std::string& system_reason);
   // Deletes the temporary files and ends the run.
   void Abandon();
+  // Deletes tmp.dat; one that cannot be deleted is told, with its path.
+  void RemoveTempStore();
 
   // An entry left out whole: the sentence names it.
   void Skip(const std::string& sentence, std::string_view name);
 
   RunEvents& events_;
+  std::optional<FolderLock> folder_lock_;
   std::optional<ExclusiveFile> temp_store_;
   std::optional<ExclusiveFile> partial_package_;
   std::optional<InterruptCleanup> interrupt_cleanup_;

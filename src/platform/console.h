@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,9 @@ namespace keldor {
 
 // Sets up the process's console once, first thing in main: the user's
 // locale (on POSIX, whether text and names are UTF-8) and binary standard
-// streams (on Windows). Nothing sets it up as a side effect of a first write.
+// streams (on Windows); on POSIX a closed pipe becomes a failed write to
+// report (SIGPIPE ignored) instead of the process's death. Nothing sets it
+// up as a side effect of a first write.
 void SetUpConsole();
 
 class Console {
@@ -23,6 +26,9 @@ class Console {
   // Writes text that is already in the platform's own form, such as a path as
   // the file system gives it: only the Shift-JIS parts of a line are converted.
   virtual void WriteNative(std::string_view native_text) { Write(native_text); }
+  // Why text could not all be written (standard output closed, as by
+  // `keldor convert | head`, or a full disk); none while it could.
+  virtual std::optional<std::string> WriteFailure() const { return std::nullopt; }
 };
 
 // Standard output. On a UTF-8 locale (POSIX) or a real console (Windows) the

@@ -1,10 +1,15 @@
-// Files that one run holds for itself while it writes the package: the
-// temporary store and the package under its temporary name.
+// Files that one run holds for itself while it writes the package: the lock
+// of the output folder, the temporary store and the package under its
+// temporary name.
 //
-// Holding the temporary store exclusively is what keeps two conversions out
-// of one output folder: a second run cannot get it while the first one
-// lives. A file left behind by a run that died has no holder (the lock or
-// the share mode goes with the process), so it is simply taken over.
+// The folder's lock is what keeps two conversions out of one output folder:
+// a second run cannot take it while the first one lives. A lock left behind
+// by a run that died has no live owner, so it is simply taken over.
+//
+// The output folder may be shared with other users (a base such as /tmp), so
+// nothing here ever opens for writing a file that it did not just make: a
+// name in the way (a file a dead run left, or a link someone put there) is
+// removed, never written through, and the new file is made under it.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +21,41 @@
 
 namespace keldor {
 
+// The claim of one run on its output folder: the file tmp.lock in it, which
+// records its owner. It goes (and with it the claim) when the object does.
+class FolderLock {
+ public:
+  // Takes the folder (its path ends with a separator); a failure of kind
+  // kHeldElsewhere while another live run holds it.
+  [[nodiscard]] static Result<FolderLock> Take(const std::string& folder);
+
+  FolderLock(FolderLock&& other) noexcept;
+  FolderLock& operator=(FolderLock&& other) noexcept;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock();
+
+  const std::string& path() const { return path_; }
+  // Lets go without deleting the file: something else now stands under its
+  // name (a package named like it).
+  void Abandon();
+
+ private:
+  FolderLock(intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  void Release();
+
+  intptr_t handle_;
+  std::string path_;
+};
+
+// The lock's file name in the output folder.
+inline constexpr char kFolderLockName[] = "tmp.lock";
+
 class ExclusiveFile {
  public:
-  // Creates the file, or takes over and empties one that nobody holds; a
-  // failure of kind kHeldElsewhere when another live process holds it.
+  // Makes the file new: whatever stood under the name (a file a dead run
+  // left, a link, a hard link) is removed first, never opened. The caller
+  // holds the folder's lock, so no live run of ours can be using the name.
   [[nodiscard]] static Result<ExclusiveFile> Create(const std::string& path);
 
   ExclusiveFile(ExclusiveFile&& other) noexcept;
@@ -40,8 +76,8 @@ class ExclusiveFile {
   [[nodiscard]] Result<Done> FlushToDisk();
   // Closes; fails when something written may not have been stored.
   [[nodiscard]] Result<Done> Close();
-  // Deletes the file and lets go of it.
-  void Remove();
+  // Deletes the file and lets go of it; the failure says why it stays.
+  [[nodiscard]] Result<Done> Remove();
 
  private:
   ExclusiveFile(intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}

@@ -77,10 +77,10 @@ TEST_P(ReasonLine, SaysWhy) {
   temp.Write("game/GAMEEXE.INI", std::string());
   c.prepare(temp);
   const std::string kcf = temp.Write("faults.kcf", testing::SettingsHead("Faults", "FAULTS.PAK") + c.items);
-  std::optional<ExclusiveFile> held;  // a second conversion's: it holds the temporary store
+  std::optional<FolderLock> held;  // a second conversion's: it holds the output folder
   if (std::string(c.name) == "SecondConversion") {
     std::filesystem::create_directories(temp.path() + "out/Faults");
-    Result<ExclusiveFile> taken = ExclusiveFile::Create(temp.path() + "out/Faults/tmp.dat");
+    Result<FolderLock> taken = FolderLock::Take(temp.path() + "out/Faults/");
     ASSERT_TRUE(taken) << taken.error();
     held = std::move(*taken);
   }

@@ -173,7 +173,7 @@ std::string TextOf(const std::string& path) {
 
 // Killed outright between writing the package under its temporary name and
 // putting it in place. Left on disk: the earlier package as it was, plus
-// tmp.dat and GAME.PAK.part; the next run takes both over.
+// tmp.lock, tmp.dat and GAME.PAK.part; the next run takes them over.
 TEST_F(OutputSafetyTest, KilledBeforeTheReplaceLeavesThePreviousPackage) {
   TempFolder scratch;
   int status = RunInChild(
@@ -189,10 +189,11 @@ TEST_F(OutputSafetyTest, KilledBeforeTheReplaceLeavesThePreviousPackage) {
       scratch.path() + "out.txt");
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   EXPECT_EQ(ReadFileBytes(PackagePath()), Bytes(kOldPackage));
-  EXPECT_EQ(FilesIn(folder_.path()), (std::set<std::string>{kPackageName, kPackageName + ".part", "tmp.dat"}));
+  EXPECT_EQ(FilesIn(folder_.path()),
+            (std::set<std::string>{kPackageName, kPackageName + ".part", "tmp.dat", "tmp.lock"}));
 
   PackageBuilder next(console_events_);
-  ASSERT_TRUE(next.Open(folder_.path())) << "the dead run's tmp.dat has no holder";
+  ASSERT_TRUE(next.Open(folder_.path())) << "the dead run's lock has no holder";
   ASSERT_TRUE(Convert(next, PackagePath()));
   EXPECT_EQ(FilesIn(folder_.path()), std::set<std::string>{kPackageName});
   EXPECT_EQ(ReadFileBytes(PackagePath()).size(), 64u + 3 * 32 + next.entries()[0].packed_size +

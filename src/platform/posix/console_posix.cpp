@@ -2,8 +2,10 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,9 @@ bool locale_is_utf8 = false;
 }  // namespace
 
 void SetUpConsole() {
+  // A reader that goes away (`| head`) must not kill a run midway, which
+  // would leave its temporary files: the write fails and the run says so.
+  signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   locale_is_utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
@@ -30,6 +35,14 @@ void SetUpConsole() {
 bool LocaleIsUtf8() { return locale_is_utf8; }
 
 namespace {
+
+// Writes and flushes; the system's reason when not all of it went out.
+std::optional<std::string> WriteOut(std::FILE* stream, std::string_view bytes) {
+  errno = 0;
+  const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+  if (std::fflush(stream) == 0 && whole) return std::nullopt;
+  return std::strerror(errno != 0 ? errno : EIO);
+}
 
 class StandardConsole final : public Console {
  public:
@@ -46,13 +59,15 @@ class StandardConsole final : public Console {
   }
 
   void WriteNative(std::string_view native_text) override {
-    std::fwrite(native_text.data(), 1, native_text.size(), stream_);
-    std::fflush(stream_);
+    std::optional<std::string> failed = WriteOut(stream_, native_text);
+    if (failed && !failure_) failure_ = std::move(failed);
   }
+  std::optional<std::string> WriteFailure() const override { return failure_; }
 
  private:
   std::FILE* stream_;
   bool convert_;
+  std::optional<std::string> failure_;
 };
 
 // Text already in the system's form: the bytes go out unchanged.
@@ -60,12 +75,14 @@ class NativeConsole final : public Console {
  public:
   explicit NativeConsole(std::FILE* stream) : stream_(stream) {}
   void Write(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stream_);
-    std::fflush(stream_);
+    std::optional<std::string> failed = WriteOut(stream_, text);
+    if (failed && !failure_) failure_ = std::move(failed);
   }
+  std::optional<std::string> WriteFailure() const override { return failure_; }
 
  private:
   std::FILE* stream_;
+  std::optional<std::string> failure_;
 };
 
 }  // namespace

@@ -1,6 +1,14 @@
-// Exclusive files on POSIX: an flock(2) lock on the open file. The lock
-// belongs to the open file and ends with the process, however it ends.
+// Exclusive files on POSIX. The folder's lock is a file made with O_EXCL that
+// names its owner ("PID HOST FORM"); a native run also holds an flock(2) lock
+// on it, which ends with the process however it ends. The WebAssembly
+// runtime's flock always succeeds, so there a lock is held while its owner's
+// process lives, and a native run asks the same of a lock that a run in node
+// made.
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +17,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
+#include <optional>
+#include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "platform/exclusive_file.h"
@@ -29,38 +41,212 @@ std::string FolderOf(const std::string& path) {
   return cut == 0 ? "/" : path.substr(0, cut);
 }
 
+constexpr int kAttempts = 8;
+
+// Whether the open file still stands under the name itself (not behind a link).
 bool SameFile(int fd, const std::string& path) {
   struct stat open_file, named_file;
-  return fstat(fd, &open_file) == 0 && stat(path.c_str(), &named_file) == 0 && open_file.st_dev == named_file.st_dev &&
+  return fstat(fd, &open_file) == 0 && lstat(path.c_str(), &named_file) == 0 && open_file.st_dev == named_file.st_dev &&
          open_file.st_ino == named_file.st_ino;
+}
+
+// Removes whatever stands under the name without opening it: a link goes,
+// not what it points to. Done when nothing stands there.
+Result<Done> ClearName(const std::string& path) {
+  if (unlink(path.c_str()) == 0 || errno == ENOENT) return Done{};
+  return LastSystemFailure();
+}
+
+#ifdef __EMSCRIPTEN__
+// Node's own process and host; the page is no process that others could see.
+EM_JS(int, NodeProcessId, (), { return (typeof process == 'object' && process.pid) ? process.pid : 0; });
+EM_JS(int, NodeProcessLives, (int pid), {
+  try {
+    process.kill(pid, 0);
+    return 1;
+  } catch (e) {
+    return e.code == 'EPERM' ? 1 : 0;
+  }
+});
+EM_JS(char*, NodeHostName, (), {
+  var name = '';
+  try {
+    name = require('os').hostname();
+  } catch (e) {
+  }
+  return stringToNewUTF8(name);
+});
+
+long OwnProcessId() { return NodeProcessId(); }
+bool ProcessLives(long pid) { return NodeProcessId() != 0 && NodeProcessLives(static_cast<int>(pid)) != 0; }
+std::string OwnHostName() {
+  char* name = NodeHostName();
+  std::string text(name);
+  free(name);
+  return text;
+}
+std::string_view OwnForm() { return NodeProcessId() != 0 ? "node" : "page"; }
+#else
+long OwnProcessId() { return static_cast<long>(getpid()); }
+bool ProcessLives(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+std::string OwnHostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+std::string_view OwnForm() { return "native"; }
+#endif
+
+// What a lock file says of its owner.
+struct LockOwner {
+  long pid = 0;
+  std::string host;
+  std::string form;
+};
+
+// The host as a record holds it: one word.
+std::string RecordedHostName() {
+  std::string host = OwnHostName();
+  if (host.empty() || host.find_first_of(" \t\n") != std::string::npos) host = "-";
+  return host;
+}
+
+std::string OwnerRecord() {
+  return std::to_string(OwnProcessId()) + " " + RecordedHostName() + " " + std::string(OwnForm()) + "\n";
+}
+
+std::optional<LockOwner> ReadOwner(int fd) {
+  char text[512];
+  ssize_t got = pread(fd, text, sizeof text - 1, 0);
+  if (got <= 0) return std::nullopt;
+  std::istringstream fields(std::string(text, static_cast<size_t>(got)));
+  LockOwner owner;
+  if (!(fields >> owner.pid >> owner.host >> owner.form) || owner.pid <= 0) return std::nullopt;
+  return owner;
+}
+
+// A lock just made holds no record yet for a moment: one that young counts
+// as held, one older without a record as left by a run that died.
+constexpr time_t kRecordGrace = 10;
+
+// Whether the run that made the lock file still lives.
+bool OwnerLives(int fd) {
+#ifndef __EMSCRIPTEN__
+  // A native owner holds the file's flock until it ends.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+#endif
+  const std::optional<LockOwner> owner = ReadOwner(fd);
+  if (!owner) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 && std::time(nullptr) - info.st_mtime < kRecordGrace;
+  }
+  // The page is one writer in its own file system; a native owner whose
+  // flock is free has ended.
+  if (owner->form == "page") return false;
+#ifndef __EMSCRIPTEN__
+  if (owner->form == "native") return false;
+#endif
+  // Another host's process cannot be asked: its lock stands.
+  if (owner->host != RecordedHostName()) return true;
+  return ProcessLives(owner->pid);
+}
+
+// Looks at the lock file that stands under the name: held elsewhere, or
+// removed when its run has ended (and anything but a plain file of ours is
+// removed as a name in the way).
+Result<Done> JudgeStandingLock(const std::string& path) {
+  struct stat named {};
+  if (lstat(path.c_str(), &named) != 0) return errno == ENOENT ? Result<Done>(Done{}) : LastSystemFailure();
+  if (!S_ISREG(named.st_mode) || named.st_nlink != 1) return ClearName(path);
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ELOOP ? Result<Done>(Done{}) : LastSystemFailure();
+  Result<Done> judged = Done{};
+  if (!SameFile(fd, path)) {
+    // Changed since the look: look again.
+  } else if (OwnerLives(fd)) {
+    judged = Failure{"another run holds it", ErrorKind::kHeldElsewhere};
+  } else {
+    // Removed while still held, so that no other run takes it in between.
+    judged = ClearName(path);
+  }
+  close(fd);
+  return judged;
 }
 
 }  // namespace
 
-Result<ExclusiveFile> ExclusiveFile::Create(const std::string& path) {
-  // The holder deletes the file before it lets go of it, so a lock won on
-  // a file that is no longer under the name is worth nothing: try again.
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return LastSystemFailure();
+Result<FolderLock> FolderLock::Take(const std::string& folder) {
+  const std::string path = folder + kFolderLockName;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno != EEXIST) return LastSystemFailure();
+      if (Result<Done> judged = JudgeStandingLock(path); !judged) return judged.why();
+      continue;
+    }
+    const std::string record = OwnerRecord();
+#ifndef __EMSCRIPTEN__
+    // Another run judging the new file may hold it for a moment.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      continue;
+    }
+#endif
+    const bool recorded = pwrite(fd, record.data(), record.size(), 0) == static_cast<ssize_t>(record.size());
+    if (!recorded) {
       Error failure = LastSystemFailure();
-      if (errno == EWOULDBLOCK) failure.kind = ErrorKind::kHeldElsewhere;
+      if (SameFile(fd, path)) unlink(path.c_str());
       close(fd);
       return failure;
     }
+    // A run that took it for a dead run's may have removed it meanwhile.
     if (!SameFile(fd, path)) {
       close(fd);
       continue;
     }
-    if (ftruncate(fd, 0) != 0) {
-      Error failure = LastSystemFailure();
-      close(fd);
-      return failure;
-    }
-    return ExclusiveFile(fd, path);
+    return FolderLock(fd, path);
   }
-  return Failure{"the file changed under its name eight times while it was being taken"};
+  return Failure{"it changed under its name each time it was taken"};
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    handle_ = std::exchange(other.handle_, kNoHandle);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+FolderLock::~FolderLock() { Release(); }
+
+void FolderLock::Release() {
+  if (handle_ == kNoHandle) return;
+  const int fd = Fd(std::exchange(handle_, kNoHandle));
+  // Deleted while still held, so no other run can take it in between.
+  if (SameFile(fd, path_)) unlink(path_.c_str());
+  close(fd);
+}
+
+void FolderLock::Abandon() {
+  if (handle_ != kNoHandle) close(Fd(std::exchange(handle_, kNoHandle)));
+}
+
+namespace {}  // namespace
+
+Result<ExclusiveFile> ExclusiveFile::Create(const std::string& path) {
+  // Something may be put under the name between the removal and the make
+  // (by someone else in a shared folder): then it is removed again.
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (Result<Done> cleared = ClearName(path); !cleared) return cleared.why();
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return ExclusiveFile(fd, path);
+    if (errno != EEXIST) return LastSystemFailure();
+  }
+  return Failure{"something else was put under its name each time it was made"};
 }
 
 Result<Done> ExclusiveFile::Append(std::span<const uint8_t> bytes) {
@@ -104,10 +290,12 @@ Result<Done> ExclusiveFile::Close() {
   return Done{};
 }
 
-void ExclusiveFile::Remove() {
-  // Deleted while still held, so no other run can take the file in between.
-  if (handle_ != kNoHandle) unlink(path_.c_str());
-  (void)Close();  // the file is gone already
+Result<Done> ExclusiveFile::Remove() {
+  if (handle_ == kNoHandle) return Done{};
+  Result<Done> removed = Done{};
+  if (unlink(path_.c_str()) != 0) removed = LastSystemFailure();
+  (void)Close();  // what was written is not wanted
+  return removed;
 }
 
 Result<Replaced> ReplaceFileDurably(const std::string& from, const std::string& to) {

@@ -7,7 +7,10 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "base/cp932.h"
@@ -47,8 +50,9 @@ class WindowsConsole final : public Console {
 
  private:
   void WriteBytes(std::string_view bytes) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stream_);
-    std::fflush(stream_);
+    errno = 0;
+    const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size();
+    if ((std::fflush(stream_) != 0 || !whole) && !failure_) failure_ = std::strerror(errno != 0 ? errno : EIO);
   }
 
   void WriteCharacters(std::string_view text) {
@@ -59,7 +63,10 @@ class WindowsConsole final : public Console {
     size_t left = wide.size();
     while (left > 0) {
       DWORD written = 0;
-      if (!WriteConsoleW(handle_, next, static_cast<DWORD>(left), &written, nullptr) || written == 0) return;
+      if (!WriteConsoleW(handle_, next, static_cast<DWORD>(left), &written, nullptr) || written == 0) {
+        if (!failure_) failure_ = "the console takes no more text";
+        return;
+      }
       next += written;
       left -= written;
     }
@@ -68,6 +75,10 @@ class WindowsConsole final : public Console {
   HANDLE handle_;
   std::FILE* stream_;
   bool is_console_;
+  std::optional<std::string> failure_;
+
+ public:
+  std::optional<std::string> WriteFailure() const override { return failure_; }
 };
 
 // Text in the program's own form (paths as typed or as the system gave
@@ -76,6 +87,7 @@ class NativeTextConsole final : public Console {
  public:
   NativeTextConsole(DWORD which, std::FILE* stream) : console_(which, stream) {}
   void Write(std::string_view text) override { console_.WriteNative(text); }
+  std::optional<std::string> WriteFailure() const override { return console_.WriteFailure(); }
 
  private:
   WindowsConsole console_;

@@ -1,7 +1,10 @@
-// Exclusive files on Windows: a handle that shares neither reading nor
-// writing. The system lets go of it when the process ends, however it ends.
-// Deleting is shared, so that the console's interrupt handler can delete
-// the file while it is still open.
+// Exclusive files on Windows. The folder's lock is a handle on tmp.lock that
+// shares nothing and deletes the file when it closes: the system lets go of
+// it (and the file goes) when the process ends, however it ends. The
+// temporary files are made with CREATE_NEW after whatever stood under their
+// name is deleted (a link itself, never its target); their deleting is
+// shared, so that the console's interrupt handler can delete them while
+// they are still open.
 #include <algorithm>
 #include <utility>
 
@@ -29,16 +32,59 @@ constexpr DWORD kMaxChunk = 1u << 30;
 
 }  // namespace
 
-Result<ExclusiveFile> ExclusiveFile::Create(const std::string& path) {
-  HANDLE handle = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+Result<FolderLock> FolderLock::Take(const std::string& folder) {
+  const std::string path = folder + kFolderLockName;
+  // A link in the way is opened as itself (and so deleted), not followed.
+  HANDLE handle =
+      CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     Error failure = LastSystemFailure();
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) failure.kind = ErrorKind::kHeldElsewhere;
     return failure;
   }
-  return ExclusiveFile(reinterpret_cast<intptr_t>(handle), path);
+  return FolderLock(reinterpret_cast<intptr_t>(handle), path);
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    handle_ = std::exchange(other.handle_, kNoHandle);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+FolderLock::~FolderLock() { Release(); }
+
+void FolderLock::Release() {
+  // Closing is what deletes it.
+  if (handle_ != kNoHandle) CloseHandle(Handle(std::exchange(handle_, kNoHandle)));
+}
+
+void FolderLock::Abandon() {
+  if (handle_ == kNoHandle) return;
+  // What now stands under the name stays: the delete on close is taken back.
+  FILE_DISPOSITION_INFO keep{};
+  keep.DeleteFile = FALSE;
+  SetFileInformationByHandle(Handle(handle_), FileDispositionInfo, &keep, sizeof keep);
+  CloseHandle(Handle(std::exchange(handle_, kNoHandle)));
+}
+
+Result<ExclusiveFile> ExclusiveFile::Create(const std::string& path) {
+  const std::wstring system_path = SystemPath(path);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    if (DeleteFileW(system_path.c_str()) == 0 && GetLastError() != ERROR_FILE_NOT_FOUND) return LastSystemFailure();
+    HANDLE handle = CreateFileW(system_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return ExclusiveFile(reinterpret_cast<intptr_t>(handle), path);
+    if (GetLastError() != ERROR_FILE_EXISTS) return LastSystemFailure();
+  }
+  return Failure{"something else was put under its name each time it was made"};
 }
 
 Result<Done> ExclusiveFile::Append(std::span<const uint8_t> bytes) {
@@ -81,11 +127,13 @@ Result<Done> ExclusiveFile::Close() {
   return Done{};
 }
 
-void ExclusiveFile::Remove() {
-  if (handle_ == kNoHandle) return;
+Result<Done> ExclusiveFile::Remove() {
+  if (handle_ == kNoHandle) return Done{};
   // Marked for deletion while held; it goes when the handle is closed.
-  DeleteFileW(SystemPath(path_).c_str());
-  (void)Close();  // closing is what deletes it; nothing to do when it fails
+  Result<Done> removed = Done{};
+  if (DeleteFileW(SystemPath(path_).c_str()) == 0) removed = LastSystemFailure();
+  (void)Close();  // what was written is not wanted
+  return removed;
 }
 
 Result<Replaced> ReplaceFileDurably(const std::string& from, const std::string& to) {
