@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,12 +22,17 @@ namespace keldor {
 struct ReaderContext {
   EntrySink& package;
   RunEvents& events;
-  GameDisk* disk = nullptr;  // none: the system's
+  GameDisk* disk = nullptr;  // none: the system's, as `run_disk` reads it
+  // The system's disk for the run the context serves, made when first read:
+  // a folder searched for a name is listed once per run, not once per file.
+  std::unique_ptr<RunGameDisk> run_disk = nullptr;
 };
 
 // The disk the readers list and open: the context's, else the system's.
-inline GameDisk& DiskOf(const ReaderContext& context) {
-  return context.disk != nullptr ? *context.disk : SystemGameDisk();
+inline GameDisk& DiskOf(ReaderContext& context) {
+  if (context.disk != nullptr) return *context.disk;
+  if (!context.run_disk) context.run_disk = std::make_unique<RunGameDisk>();
+  return *context.run_disk;
 }
 
 // The whole file, read with one allocation of its size; none when it cannot

@@ -2,6 +2,7 @@
 
 #include "platform/file_handles.h"
 #include "platform/folder_listing.h"
+#include "platform/folder_names.h"
 #include "platform/game_paths.h"
 
 namespace keldor {
@@ -37,6 +38,27 @@ class SystemDisk final : public GameDisk {
 };
 
 }  // namespace
+
+RunGameDisk::RunGameDisk() : names_(std::make_unique<FolderNameCache>()) {}
+
+RunGameDisk::~RunGameDisk() = default;
+
+std::unique_ptr<DirectoryListing> RunGameDisk::List(std::string_view pattern) {
+  return ListDirectory(pattern, *names_);
+}
+
+Result<std::unique_ptr<GameFile>> RunGameDisk::Open(std::string_view path) {
+  Result<InputFile> file = OpenInputFile(path, *names_);
+  if (!file) return file.why();
+  return SystemGameFile(std::move(*file));
+}
+
+bool RunGameDisk::Exists(std::string_view path) { return ResolveExistingPath(path, *names_).has_value(); }
+
+// Asked only of a folder whose listing gave nothing: once an item at most.
+std::optional<std::string> RunGameDisk::FolderError(std::string_view folder) { return ListSubfolders(folder).error; }
+
+size_t RunGameDisk::folders_listed() const { return names_->folders_listed(); }
 
 std::unique_ptr<GameFile> SystemGameFile(InputFile file) { return std::make_unique<SystemFile>(std::move(file)); }
 

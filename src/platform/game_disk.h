@@ -6,6 +6,7 @@
 // be read comes on demand and no temporary folder is needed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,6 +48,30 @@ class GameDisk {
 
 // This machine's disks, through the system's calls (one for the process).
 GameDisk& SystemGameDisk();
+
+class FolderNameCache;
+// This machine's disks for one run: a folder searched for a name that the
+// disk spells otherwise (DATA for data\*) is listed once and its names kept
+// while the disk lives (platform/folder_names.h), so such a path costs what
+// an exact one does.
+class RunGameDisk final : public GameDisk {
+ public:
+  RunGameDisk();
+  ~RunGameDisk() override;
+  RunGameDisk(const RunGameDisk&) = delete;
+  RunGameDisk& operator=(const RunGameDisk&) = delete;
+
+  std::unique_ptr<DirectoryListing> List(std::string_view pattern) override;
+  Result<std::unique_ptr<GameFile>> Open(std::string_view path) override;
+  bool Exists(std::string_view path) override;
+  std::optional<std::string> FolderError(std::string_view folder) override;
+
+  // How many folders the run has listed to find names in them.
+  size_t folders_listed() const;
+
+ private:
+  std::unique_ptr<FolderNameCache> names_;
+};
 
 class InputFile;
 // A file opened through the system's own calls, as the system disk gives it.

@@ -11,16 +11,17 @@
 #include "base/shift_jis.h"
 #include "base/wildcard.h"
 #include "platform/directory_scan.h"
+#include "platform/folder_names.h"
 #include "platform/game_paths.h"
 
 namespace keldor {
 
-std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
+std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern, FolderNameCache& names) {
   size_t cut = LastSeparator(pattern);
   std::string_view folder_part = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
   std::string_view name_pattern = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
 
-  auto folder = folder_part.empty() ? std::optional<std::string>("./") : ResolveExistingPath(folder_part);
+  auto folder = folder_part.empty() ? std::optional<std::string>("./") : ResolveExistingPath(folder_part, names);
   if (!folder) return nullptr;
   DIR* dir = opendir(folder->c_str());
   if (dir == nullptr) return nullptr;
@@ -61,6 +62,11 @@ std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
   closedir(dir);
   if (entries.empty() && !failed) return nullptr;
   return SortedListing(std::move(entries), failed);
+}
+
+std::unique_ptr<DirectoryListing> ListDirectory(std::string_view pattern) {
+  FolderNameCache once;
+  return ListDirectory(pattern, once);
 }
 
 }  // namespace keldor

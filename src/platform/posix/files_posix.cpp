@@ -8,7 +8,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "base/shift_jis.h"
 #include "platform/chosen_paths.h"
 #include "platform/file_handles.h"
+#include "platform/folder_names.h"
 #include "platform/folders.h"
 #include "platform/game_paths.h"
 #include "platform/posix/locale_posix.h"
@@ -41,16 +41,17 @@ std::string Join(const std::string& folder, std::string_view name) {
   return folder + "/" + std::string(name);
 }
 
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
+// The folder's names as the rule compares them; none when it cannot be read.
+std::optional<std::vector<ListedName>> NamesIn(const std::string& folder) {
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return names;
+  if (dir == nullptr) return std::nullopt;
+  std::vector<ListedName> names;
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name == "." || name == "..") continue;
+    names.push_back(ListedName{std::string(name), ShiftJisFormOfName(name), Utf8ToUtf16(name)});
   }
   closedir(dir);
-  std::sort(names.begin(), names.end());  // the same choice on every machine
   return names;
 }
 
@@ -58,28 +59,24 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 // itself, else one that is the same name to Windows (ＡＢ for ａｂ, Ⅰ for ⅰ),
 // compared as the game knows names: in Shift-JIS (a UTF-8 name on disk in
 // its Shift-JIS form), so that 〜 (U+301C) and ～ (U+FF5E) on disk both stand
-// for 0x8160.
-std::optional<std::string> MatchComponent(const std::string& folder, std::string_view component) {
+// for 0x8160. The folder is listed once per run (platform/folder_names.h).
+std::optional<std::string> MatchComponent(const std::string& folder, std::string_view component,
+                                          FolderNameCache& cache) {
   if (Exists(Join(folder, component))) return std::string(component);
   // The character Windows opens for a code with two spellings on disk (～
   // U+FF5E for 0x8160, beside a 〜 U+301C), so that every form reads the
   // same file.
-  if (const std::string as_windows = Cp932ToUtf8(component); Exists(Join(folder, as_windows))) return as_windows;
-  const std::vector<std::string> names = NamesIn(folder);
-  // The same bytes first, then the same name to Windows; a component typed
-  // in UTF-8 (the game folder) is compared in UTF-8 too.
-  const bool typed_in_utf8 = IsUtf8(component);
-  for (bool exact : {true, false}) {
-    for (const std::string& name : names) {
-      const std::optional<std::string> shift_jis = ShiftJisFormOfName(name);
-      if (exact ? (shift_jis == component || name == component)
-                : ((shift_jis && SameName(*shift_jis, component)) ||
-                   (typed_in_utf8 && SameNameUnits(Utf8ToUtf16(name), Utf8ToUtf16(component))))) {
-        return name;
-      }
-    }
+  if (const std::string as_windows = Cp932ToUtf8(component);
+      as_windows != component && Exists(Join(folder, as_windows))) {
+    return as_windows;
   }
-  return std::nullopt;
+  const FolderNames* names = cache.NamesIn(folder.empty() ? "." : folder, [&folder] { return NamesIn(folder); });
+  if (names == nullptr) return std::nullopt;
+  // A component typed in UTF-8 (the game folder) is compared in UTF-8 too.
+  const ListedName* found =
+      names->Find(component, IsUtf8(component) ? std::optional(Utf8ToUtf16(component)) : std::nullopt);
+  if (found == nullptr) return std::nullopt;
+  return found->held;
 }
 
 }  // namespace
@@ -105,7 +102,7 @@ std::optional<std::string> PlainNativePath(std::string_view path) {
 namespace {
 
 // ResolveExistingPath, and what the system said of the path it found.
-std::optional<std::string> Resolve(std::string_view path, struct stat& info) {
+std::optional<std::string> Resolve(std::string_view path, struct stat& info, FolderNameCache& names) {
   if (path.empty()) return std::nullopt;
   // A path that exists as it is written matches itself at every component:
   // one look at the whole path does for a look at each component (a game of
@@ -123,7 +120,7 @@ std::optional<std::string> Resolve(std::string_view path, struct stat& info) {
       current = Join(current, "..");
       continue;
     }
-    auto match = MatchComponent(current, component);
+    auto match = MatchComponent(current, component, names);
     if (!match) return std::nullopt;
     current = Join(current, *match);
   }
@@ -138,9 +135,14 @@ std::optional<std::string> Resolve(std::string_view path, struct stat& info) {
 
 }  // namespace
 
-std::optional<std::string> ResolveExistingPath(std::string_view path) {
+std::optional<std::string> ResolveExistingPath(std::string_view path, FolderNameCache& names) {
   struct stat info;
-  return Resolve(path, info);
+  return Resolve(path, info, names);
+}
+
+std::optional<std::string> ResolveExistingPath(std::string_view path) {
+  FolderNameCache once;
+  return ResolveExistingPath(path, once);
 }
 
 namespace {
@@ -185,12 +187,14 @@ void ExplainUnreachable(const std::string& native) {
 
 // The native path of the file the settings path names, also when only a
 // link that leads nowhere stands there (so that the refusal can say so).
-std::optional<std::string> NameInItsFolder(std::string_view path) {
+std::optional<std::string> NameInItsFolder(std::string_view path, FolderNameCache& names) {
   const size_t cut = LastSeparator(path);
-  std::optional<std::string> folder =
-      cut == std::string_view::npos ? std::optional<std::string>("") : ResolveExistingPath(path.substr(0, cut + 1));
+  std::optional<std::string> folder = cut == std::string_view::npos
+                                          ? std::optional<std::string>("")
+                                          : ResolveExistingPath(path.substr(0, cut + 1), names);
   if (!folder) return std::nullopt;
-  std::optional<std::string> name = MatchComponent(*folder, path.substr(cut == std::string_view::npos ? 0 : cut + 1));
+  std::optional<std::string> name =
+      MatchComponent(*folder, path.substr(cut == std::string_view::npos ? 0 : cut + 1), names);
   if (!name) return std::nullopt;
   return Join(*folder, *name);
 }
@@ -260,17 +264,22 @@ Result<InputFile> OpenNativeInputFile(const std::string& native_path) {
   return OpenFound(native_path, nullptr);
 }
 
-Result<InputFile> OpenInputFile(std::string_view path) {
+Result<InputFile> OpenInputFile(std::string_view path, FolderNameCache& names) {
   refusal.clear();
   struct stat info;
-  auto native = Resolve(path, info);
+  auto native = Resolve(path, info, names);
   if (!native) {
-    std::optional<std::string> named = NameInItsFolder(path);
+    std::optional<std::string> named = NameInItsFolder(path, names);
     errno = ENOENT;
     if (named) ExplainUnreachable(*named);
     return LastSystemFailure();
   }
   return OpenFound(*native, &info);
+}
+
+Result<InputFile> OpenInputFile(std::string_view path) {
+  FolderNameCache once;
+  return OpenInputFile(path, once);
 }
 
 namespace {
