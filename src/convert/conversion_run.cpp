@@ -16,6 +16,7 @@
 #include "platform/file_handles.h"
 #include "platform/folders.h"
 #include "platform/game_paths.h"
+#include "platform/interrupt_cleanup.h"
 #include "platform/path_kind.h"
 #include "platform/program_folder.h"
 
@@ -110,6 +111,8 @@ class OutputFolder {
     Result<Done> made = CreateFolder(path_);
     made_ = static_cast<bool>(made);
     error_ = made.error();
+    // An interruption takes it away too, once the run's files in it are gone.
+    if (made_) (void)interrupt_cleanup_.Track(path_ + kPathSeparator);
   }
   const std::string& path() const { return path_; }
   // Why it is not there, when it is not.
@@ -125,6 +128,7 @@ class OutputFolder {
   std::string path_;
   bool made_ = false;
   std::string error_;
+  InterruptCleanup interrupt_cleanup_;
 };
 
 // The game folder the user chose, when it holds a GAMEEXE.INI; none (with

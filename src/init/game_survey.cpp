@@ -187,6 +187,7 @@ std::optional<std::string_view> OwnOutputKind(std::string_view name, std::span<c
   const std::string upper = UpperAsciiCopy(name);
   if (upper.ends_with(".KCF")) return "a settings file";
   if (upper == UpperAsciiCopy(kTempStoreName)) return "the temporary store of a conversion";
+  if (upper == UpperAsciiCopy(kFolderLockName)) return "the lock of a conversion's output folder";
   if (upper.ends_with(UpperAsciiCopy(kPartialPackageSuffix))) return "a package not finished";
   if (ByteReader(head).HasBytesAt(0, kPackageMagic)) return "a package";
   return std::nullopt;

@@ -46,7 +46,7 @@ PackageBuilder::~PackageBuilder() { Abandon(); }
 
 Result<Done> PackageBuilder::Open(const std::string& output_folder) {
   if (lzo_init() != LZO_E_OK) return Failure{"the LZO library cannot be started"};
-  Result<FolderLock> locked = FolderLock::Take(output_folder);
+  Result<FolderLock> locked = FolderLock::Take(output_folder + std::string(kFolderLockName));
   if (locked.kind() == ErrorKind::kHeldElsewhere) {
     return Failure{"Another conversion is writing into this output folder; try again when it has finished",
                    ErrorKind::kHeldElsewhere};

@@ -39,6 +39,8 @@ inline constexpr size_t kMaxEntries = 32'767;
 // The files a conversion keeps in the output folder while it runs: the
 // bodies, and the package under its name with this suffix appended.
 inline constexpr std::string_view kTempStoreName = "tmp.dat";
+// The file that holds the output folder for one run at a time.
+inline constexpr std::string_view kFolderLockName = "tmp.lock";
 inline constexpr std::string_view kPartialPackageSuffix = ".part";
 
 // The header values the handheld accepts: the engine revisions 1600 to 1714,

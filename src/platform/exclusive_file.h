@@ -21,13 +21,13 @@
 
 namespace keldor {
 
-// The claim of one run on its output folder: the file tmp.lock in it, which
+// The claim of one run on its output folder: a file in it (tmp.lock), which
 // records its owner. It goes (and with it the claim) when the object does.
 class FolderLock {
  public:
-  // Takes the folder (its path ends with a separator); a failure of kind
+  // Takes the folder by its lock file's path; a failure of kind
   // kHeldElsewhere while another live run holds it.
-  [[nodiscard]] static Result<FolderLock> Take(const std::string& folder);
+  [[nodiscard]] static Result<FolderLock> Take(const std::string& path);
 
   FolderLock(FolderLock&& other) noexcept;
   FolderLock& operator=(FolderLock&& other) noexcept;
@@ -47,9 +47,6 @@ class FolderLock {
   intptr_t handle_;
   std::string path_;
 };
-
-// The lock's file name in the output folder.
-inline constexpr char kFolderLockName[] = "tmp.lock";
 
 class ExclusiveFile {
  public:

@@ -25,6 +25,11 @@ const char* interrupt_slots::PathAt(int slot) {
   return slots[slot].in_use.load(std::memory_order_acquire) != 0 ? slots[slot].path : nullptr;
 }
 
+bool interrupt_slots::IsFolderPath(const char* path) {
+  const size_t length = std::strlen(path);
+  return length > 0 && (path[length - 1] == '/' || path[length - 1] == '\\');
+}
+
 const char* interrupt_slots::Line() { return interrupted_line.load(std::memory_order_acquire); }
 
 InterruptCleanup::InterruptCleanup(const char* line) {
@@ -35,7 +40,10 @@ InterruptCleanup::InterruptCleanup(const char* line) {
 }
 
 InterruptCleanup::~InterruptCleanup() {
-  for (int slot : slots_) slots[slot].in_use.store(0, std::memory_order_release);
+  for (int slot : slots_) {
+    interrupt_slots::TellWatcher(slots[slot].path, false, nullptr);
+    slots[slot].in_use.store(0, std::memory_order_release);
+  }
   if (--live_cleanups == 0) interrupt_slots::Restore();
 }
 
@@ -47,6 +55,7 @@ bool InterruptCleanup::Track(const std::string& path) {
     // The handler must never see the flag before the whole path.
     slots[i].in_use.store(1, std::memory_order_release);
     slots_.push_back(i);
+    interrupt_slots::TellWatcher(slots[i].path, true, interrupt_slots::Line());
     return true;
   }
   return false;
@@ -55,6 +64,7 @@ bool InterruptCleanup::Track(const std::string& path) {
 void InterruptCleanup::Forget(const std::string& path) {
   for (auto it = slots_.begin(); it != slots_.end(); ++it) {
     if (path != slots[*it].path) continue;
+    interrupt_slots::TellWatcher(slots[*it].path, false, nullptr);
     slots[*it].in_use.store(0, std::memory_order_release);
     slots_.erase(it);
     return;

@@ -16,6 +16,15 @@ const char* PathAt(int slot);
 // The line the handler prints, NUL-terminated; safe inside a signal handler.
 const char* Line();
 
+// A tracked path that ends with a separator is a folder, removed when it is
+// empty once the files are gone.
+bool IsFolderPath(const char* path);
+
+// Where the program cannot handle a signal while it works (node, whose one
+// thread the program holds), a process beside it is told what is tracked;
+// elsewhere these do nothing.
+void TellWatcher(const char* path, bool tracked, const char* line);
+
 // Each system's handling: put in place while any cleanup is alive.
 void Install();
 void Restore();

@@ -207,6 +207,10 @@ Result<Done> CheckSettings(const WrittenSettings& written, const SettingsSource&
   if (EqualsIgnoringAsciiCase(settings.FILENAME, kTempStoreName)) {
     return fail(std::string(keys::kFileName.name) + " " + settings.FILENAME + " is the name of the temporary store");
   }
+  if (EqualsIgnoringAsciiCase(settings.FILENAME, kFolderLockName)) {
+    return fail(std::string(keys::kFileName.name) + " " + settings.FILENAME +
+                " is the name of the file that keeps a second conversion out of the folder");
+  }
   for (std::string& fault : NamesWindowsCannotMake(written.title, settings.FILENAME)) {
     read.warnings.push_back(std::move(fault));
   }

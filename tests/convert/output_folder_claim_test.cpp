@@ -17,6 +17,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -183,6 +184,64 @@ TEST_F(OutputFolderClaim, ClosedStandardOutputFailsTheRunAndLeavesNothing) {
   EXPECT_NE(TextOf(err).find("cannot be written to standard output"), std::string::npos) << TextOf(err);
   EXPECT_FALSE(std::filesystem::exists(temp_.path() + "out/Links"));
 }
+
+struct SignalCase {
+  const char* name;
+  int signal_number;
+};
+
+class InterruptedConversion : public OutputFolderClaim, public ::testing::WithParamInterface<SignalCase> {};
+
+// An interruption leaves nothing of the run: its temporary files, its lock
+// and the output folder it made. The node form once left tmp.dat behind (a
+// signal cannot reach a program that holds node's thread), and every form
+// left the folder it had made.
+TEST_P(InterruptedConversion, LeavesNothingOfTheRun) {
+  const SignalCase& c = GetParam();
+  std::filesystem::remove_all(temp_.path() + "out");
+  // Enough incompressible data for the run to be caught midway.
+  std::string noise(6'000'000, '\0');
+  uint32_t state = 11;
+  for (char& byte : noise) byte = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+  std::string items;
+  for (int i = 0; i < 6; ++i) {
+    temp_.Write("game/N" + std::to_string(i) + ".DAT", std::string_view(noise).substr(i * 1'000'000, 1'000'000));
+    items += "TYPE_0" + std::to_string(i) + "=NORM\nFILE_0" + std::to_string(i) + "=N" + std::to_string(i) + ".DAT\n";
+  }
+  const std::string kcf = temp_.Write("noise.kcf", testing::SettingsHead("Links", "GAME.PAK") + items);
+  const std::string out = temp_.path() + "stdout.txt";
+  const std::string command = "LC_ALL=C exec " + ProgramCommand() + " convert " + Quote(kcf) + " " +
+                              Quote(temp_.path() + "game") + " -o " + Quote(temp_.path() + "out") + " --no-progress >" +
+                              Quote(out) + " 2>/dev/null";
+  const pid_t child = fork();
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(Folder() + "tmp.dat") && std::chrono::steady_clock::now() < deadline) {
+    usleep(5'000);
+  }
+  ASSERT_TRUE(std::filesystem::exists(Folder() + "tmp.dat")) << "the run never began";
+  kill(child, c.signal_number);
+  int status = -1;
+  waitpid(child, &status, 0);
+  // A native run ends itself with 128 + the signal; node dies by it, which
+  // a shell tells the same way.
+  const int shown = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  EXPECT_EQ(shown, 128 + c.signal_number);
+  // What is left is cleared at once, or by the node form's watcher just after.
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::filesystem::exists(temp_.path() + "out/Links") && std::chrono::steady_clock::now() < settled) {
+    usleep(10'000);
+  }
+  EXPECT_FALSE(std::filesystem::exists(temp_.path() + "out/Links"));
+  EXPECT_NE(TextOf(out).find("Conversion interrupted"), std::string::npos) << TextOf(out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedConversion,
+                         ::testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM}),
+                         [](const ::testing::TestParamInfo<SignalCase>& row) { return row.param.name; });
 
 // The lock's record: "PID HOST FORM". The forms that cannot lock a file
 // (node) are known by their record alone, and so are native ones to them.

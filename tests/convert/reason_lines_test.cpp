@@ -80,7 +80,7 @@ TEST_P(ReasonLine, SaysWhy) {
   std::optional<FolderLock> held;  // a second conversion's: it holds the output folder
   if (std::string(c.name) == "SecondConversion") {
     std::filesystem::create_directories(temp.path() + "out/Faults");
-    Result<FolderLock> taken = FolderLock::Take(temp.path() + "out/Faults/");
+    Result<FolderLock> taken = FolderLock::Take(temp.path() + "out/Faults/tmp.lock");
     ASSERT_TRUE(taken) << taken.error();
     held = std::move(*taken);
   }

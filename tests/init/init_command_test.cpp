@@ -248,6 +248,7 @@ void ConvertedBeforeGame(const GameWriter& write) {
   std::string package(kPackageMagic);
   write("OUT/OLD.BIN", Bytes(package + "a package under another name"));
   write("OUT/tmp.dat", Bytes("compressed bodies"));
+  write("OUT/tmp.lock", Bytes("4242 somewhere native\n"));
   write("OUT/GAME.PAK.part", Bytes("half a package"));
 }
 
@@ -368,7 +369,8 @@ const GameCase kGameCases[] = {
      HandItems({{"NORM", "GAMEEXE.INI"}, {"NORM", "A.DAT"}}),
      {"  Warning: left out game.kcf: a settings file written by KELDOR",
       "  Warning: left out OUT\\OLD.BIN: a package written by KELDOR",
-      "  Warning: left out OUT\\tmp.dat: the temporary store", "  Warning: left out OUT\\GAME.PAK.part: a package not"},
+      "  Warning: left out OUT\\tmp.dat: the temporary store", "  Warning: left out OUT\\GAME.PAK.part: a package not",
+      "  Warning: left out OUT\\tmp.lock: the lock of a conversion's output folder"},
      {";   game.kcf: a settings file written by KELDOR, no file of the game\r\n"}},
     {"DeeperThanInitLooks",
      DeepGame,

@@ -130,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "FILENAME contains ':', which would leave the output folder"},
         RuleCase{"file name tmp.dat", With("FILENAME", "Tmp.Dat"), false, "",
                  "FILENAME Tmp.Dat is the name of the temporary store"},
+        RuleCase{"file name tmp.lock", With("FILENAME", "TMP.LOCK"), false, "",
+                 "FILENAME TMP.LOCK is the name of the file that keeps a second conversion out of the folder"},
         RuleCase{"title whose trail byte is 0x5C", With("TITLESTR", "\x83\x5C\x83t\x83g"), true,
                  Echo("\x83\x5C\x83t\x83g / GAME.PAK", "RunVer:3216A  CmpVer: 2  GrpBit:16  MskBit: 8"), ""},
         RuleCase{"absolute item path", kValid + "TYPE_00=NORM\nFILE_00=\\etc\\passwd\n", false, "",

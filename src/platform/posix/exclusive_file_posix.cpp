@@ -175,8 +175,7 @@ Result<Done> JudgeStandingLock(const std::string& path) {
 
 }  // namespace
 
-Result<FolderLock> FolderLock::Take(const std::string& folder) {
-  const std::string path = folder + kFolderLockName;
+Result<FolderLock> FolderLock::Take(const std::string& path) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {

@@ -32,8 +32,7 @@ constexpr DWORD kMaxChunk = 1u << 30;
 
 }  // namespace
 
-Result<FolderLock> FolderLock::Take(const std::string& folder) {
-  const std::string path = folder + kFolderLockName;
+Result<FolderLock> FolderLock::Take(const std::string& path) {
   // A link in the way is opened as itself (and so deleted), not followed.
   HANDLE handle =
       CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,

@@ -30,10 +30,17 @@ BOOL WINAPI DeleteAndExit(DWORD event) {
   // The system's form of each path is made here, in a buffer of the handler's
   // own: nothing may allocate.
   static wchar_t wide[interrupt_slots::kPathCapacity + 8];
-  for (int slot = 0; slot < interrupt_slots::kCount; ++slot) {
-    if (const char* path = interrupt_slots::PathAt(slot)) {
+  // Files first, then the folders they were in (which go only when empty).
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int slot = 0; slot < interrupt_slots::kCount; ++slot) {
+      const char* path = interrupt_slots::PathAt(slot);
+      if (path == nullptr || interrupt_slots::IsFolderPath(path) != (pass == 1)) continue;
       SystemPathInto(path, wide, std::size(wide));
-      DeleteFileW(wide);
+      if (pass == 0) {
+        DeleteFileW(wide);
+      } else {
+        RemoveDirectoryW(wide);
+      }
     }
   }
   DWORD written = 0;
@@ -44,6 +51,8 @@ BOOL WINAPI DeleteAndExit(DWORD event) {
 }
 
 }  // namespace
+
+void interrupt_slots::TellWatcher(const char*, bool, const char*) {}
 
 void interrupt_slots::Install() { SetConsoleCtrlHandler(DeleteAndExit, TRUE); }
 
