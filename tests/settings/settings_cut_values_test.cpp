@@ -119,7 +119,7 @@ TEST(SettingsWindowsNames, RunOnWindowsStopsBeforeWriting) {
   testing::TempFolder temp;
   temp.Write("game/GAMEEXE.INI", std::string());
   const std::string kcf =
-      temp.Write("con.kcf", SettingsHead("CON", "GAME.PAK") + "TYPE_00=NORM\nFILE_00=GAMEEXE.INI\n");
+      temp.Write("device.kcf", SettingsHead("CON", "GAME.PAK") + "TYPE_00=NORM\nFILE_00=GAMEEXE.INI\n");
   auto run = testing::RunKeldor("convert " + testing::Quote(kcf) + " " + testing::Quote(temp.path() + "game") + " -o " +
                                 testing::Quote(temp.path() + "out") + " --strict");
   EXPECT_EQ(run.exit_status, 1) << run.err;
