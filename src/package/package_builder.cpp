@@ -60,17 +60,20 @@ Result<Done> PackageBuilder::Open(const std::string& output_folder) {
     Abandon();
     return Failure{std::string(kFolderLockName) + " cannot be made in '" + output_folder + "': " + kUntrackable};
   }
-  Result<ExclusiveFile> opened = ExclusiveFile::Create(output_folder + std::string(kTempStoreName));
+  // Tracked before it is made, so that no moment of the run has it on disk
+  // unknown to an interruption; the folder's lock makes the name ours.
+  const std::string temp_path = output_folder + std::string(kTempStoreName);
+  if (!interrupt_cleanup_->Track(temp_path)) {
+    // An interruption would say the temporary files are deleted and leave this one.
+    Abandon();
+    return Failure{std::string(kTempStoreName) + " cannot be made in '" + output_folder + "': " + kUntrackable};
+  }
+  Result<ExclusiveFile> opened = ExclusiveFile::Create(temp_path);
   if (!opened) {
     Abandon();
     return Failure{std::string(kTempStoreName) + " cannot be made in '" + output_folder + "': " + opened.error()};
   }
   temp_store_ = std::move(*opened);
-  if (!interrupt_cleanup_->Track(temp_store_->path())) {
-    // An interruption would say the temporary files are deleted and leave this one.
-    Abandon();
-    return Failure{std::string(kTempStoreName) + " cannot be made in '" + output_folder + "': " + kUntrackable};
-  }
   index_.clear();
   index_.reserve(kInitialIndexCapacity);
   failed_ = false;
@@ -218,14 +221,13 @@ Result<PackageHeader> PackageBuilder::Finish(const std::string& package_path, Pa
         std::string(kFolderLockName) + " is the name of the output folder's lock; choose another FILENAME");
   }
   const std::string partial_path = package_path + std::string(kPartialPackageSuffix);
+  if (!interrupt_cleanup_->Track(partial_path)) return Abandoned("Could not create the package file", kUntrackable);
   Result<ExclusiveFile> opened = ExclusiveFile::Create(partial_path);
   if (!opened) {
-    return Abandoned("Could not create the package file", opened.kind() == ErrorKind::kHeldElsewhere
-                                                              ? std::string("another conversion is writing it")
-                                                              : opened.error());
+    interrupt_cleanup_->Forget(partial_path);
+    return Abandoned("Could not create the package file", opened.error());
   }
   partial_package_ = std::move(*opened);
-  if (!interrupt_cleanup_->Track(partial_path)) return Abandoned("Could not create the package file", kUntrackable);
   if (Result<Done> written = WritePackage(*partial_package_, header); !written) {
     return Abandoned("Could not write the package: the disk is full or failed", written.error());
   }

@@ -29,13 +29,10 @@ mkdir -p "$artifacts"
 # Tests that do not hold for the program run by node, each with its reason:
 #  - the output folder "LINK/../NAME": the WebAssembly runtime resolves ".."
 #    by the text of the path before node sees it, not after the link;
-#  - a second conversion into one folder: the runtime's file locks never
-#    refuse, so it is not refused;
 #  - init's words for unreadable entries (a link to itself): they differ
 #    under node, not yet looked into.
 skipped_under_node=(
   'CommandLinePaths.OutputBaseThroughALinkAndDotDot'
-  '*/ReasonLine.SaysWhy/SecondConversion'
   '*/InitOnGame.ConvertsToTheEntriesOfHandWrittenSettings/UnreadableEntries'
 )
 say "running the native test suite with node build-web/node/keldor.js as the program ($(elapsed))"
@@ -57,7 +54,9 @@ fi
 #  - ".." after a link: resolved by the text of the path (see above);
 #  - processes, terminals, signals, file size limits and file locks: no
 #    fork() (nor a pseudo-terminal), no signal from outside, no setrlimit(),
-#    and a lock that never refuses;
+#    no hard link, and one process id for every run (so the tests of the
+#    output folder's lock, its links and interruptions run against the node
+#    form from the native suite above);
 #  - the program's folder: the running program is node;
 #  - the reason lines of a failing run and init's words for unreadable
 #    entries: they differ in the runtime, not yet looked into.
@@ -74,6 +73,10 @@ skipped_in_wasm=(
   'Files.ProgramFolderHoldsTheRunningProgram'
   '*/ReasonLine.SaysWhy/*'
   '*/InitOnGame.ConvertsToTheEntriesOfHandWrittenSettings/UnreadableEntries'
+  'OutputFolderClaim.*'
+  '*/InterruptedConversion.*'
+  '*/StandingLock.*'
+  '*/LinkInTheWay.*'
 )
 say "running the unit suite built for WebAssembly under node ($(elapsed))"
 filter=$(

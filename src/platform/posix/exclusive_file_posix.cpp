@@ -68,22 +68,21 @@ EM_JS(int, NodeProcessLives, (int pid), {
     return e.code == 'EPERM' ? 1 : 0;
   }
 });
-EM_JS(char*, NodeHostName, (), {
+EM_JS(void, NodeHostName, (char* out, int capacity), {
   var name = '';
   try {
     name = require('os').hostname();
   } catch (e) {
   }
-  return stringToNewUTF8(name);
+  stringToUTF8(name, out, capacity);
 });
 
 long OwnProcessId() { return NodeProcessId(); }
 bool ProcessLives(long pid) { return NodeProcessId() != 0 && NodeProcessLives(static_cast<int>(pid)) != 0; }
 std::string OwnHostName() {
-  char* name = NodeHostName();
-  std::string text(name);
-  free(name);
-  return text;
+  char name[256] = {};
+  NodeHostName(name, sizeof name);
+  return name;
 }
 std::string_view OwnForm() { return NodeProcessId() != 0 ? "node" : "page"; }
 #else
