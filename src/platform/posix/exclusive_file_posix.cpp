@@ -120,7 +120,7 @@ std::optional<LockOwner> ReadOwner(int fd) {
   if (got <= 0) return std::nullopt;
   std::istringstream fields(std::string(text, static_cast<size_t>(got)));
   LockOwner owner;
-  if (!(fields >> owner.pid >> owner.host >> owner.form) || owner.pid <= 0) return std::nullopt;
+  if (!(fields >> owner.pid >> owner.host >> owner.form) || owner.pid < 0) return std::nullopt;
   return owner;
 }
 
