@@ -126,7 +126,9 @@ TEST(SettingsWindowsNames, RunOnWindowsStopsBeforeWriting) {
   EXPECT_NE(run.err.find("keldor: settings: TITLESTR 'CON' is the name of a device on Windows"), std::string::npos)
       << run.err;
 #ifdef _WIN32
-  EXPECT_FALSE(std::filesystem::exists(temp.path() + "out")) << run.err;
+  // The output base may be made; nothing is written into it.
+  const std::string base = temp.path() + "out";
+  EXPECT_TRUE(!std::filesystem::exists(base) || std::filesystem::is_empty(base)) << run.err;
 #else
   EXPECT_TRUE(std::filesystem::exists(temp.path() + "out/CON/GAME.PAK")) << run.err;
 #endif
