@@ -151,10 +151,12 @@ TEST(UnpackBody, OnA32BitSystemFourGibibytesAreNoMemoryNotZero) {
   if constexpr (sizeof(size_t) > sizeof(uint32_t)) {
     GTEST_SKIP() << "4 GiB is a size on this system; reserving it is not the test's to do";
   } else {
+    // The room now grows as the stream yields, so these zeros, which are no
+    // stream, are told as such at once: neither a size cut to 0 nor 4 GiB
+    // reserved first.
     const std::vector<uint8_t> body(size_t{16} << 20);
     UnpackedBody result = UnpackBody(body, 0xFFFFFFFFu);
-    EXPECT_EQ(result.kind(), ErrorKind::kOutOfMemory) << result.error();
-    EXPECT_EQ(result.error(), "not enough memory to unpack 4294967295 bytes");
+    EXPECT_EQ(result.kind(), ErrorKind::kNotLzo) << result.error();
   }
 }
 

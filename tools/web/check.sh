@@ -54,7 +54,7 @@ fi
 #  - ".." after a link: resolved by the text of the path (see above);
 #  - processes, terminals, signals, file size limits and file locks: no
 #    fork() (nor a pseudo-terminal), no signal from outside, no setrlimit(),
-#    no hard link, and one process id for every run (so the tests of the
+#    no named pipe, no hard link, and one process id for every run (so the tests of the
 #    output folder's lock, its links and interruptions run against the node
 #    form from the native suite above);
 #  - the program's folder: the running program is node;
@@ -74,6 +74,9 @@ skipped_in_wasm=(
   '*/ReasonLine.SaysWhy/*'
   '*/InitOnGame.ConvertsToTheEntriesOfHandWrittenSettings/UnreadableEntries'
   'OutputFolderClaim.*'
+  'Init.RefusesAnOutputThatIsNoFile'
+  'ExtractSafetyTest.FullDiskLeavesTheFileThatStoodThere'
+  '*/ExtractInterruptTest.*'
   '*/InterruptedConversion.*'
   '*/StandingLock.*'
   '*/LinkInTheWay.*'
